@@ -1,0 +1,57 @@
+#include "TApplication.h"
+
+#include "TForm.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QMessageBox>
+
+namespace {
+
+int& programNameOnly(int& argc) {
+    argc = argc > 0 ? 1 : 0;
+    return argc;
+}
+
+// Debian's fonts-wine carries faces with Tahoma's metrics in a folder that
+// fontconfig does not search.
+constexpr const char* tahomaFaces[] = {"/usr/share/wine/fonts/tahoma.ttf",
+                                       "/usr/share/wine/fonts/tahomabd.ttf"};
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(programNameOnly(argc), argv) {}
+
+TApplication::~TApplication() = default;
+
+TApplication* TApplication::instance() { return static_cast<TApplication*>(QApplication::instance()); }
+
+void TApplication::Initialize() {
+    for (const char* face : tahomaFaces)
+        if (QFile::exists(face))
+            QFontDatabase::addApplicationFont(face);
+}
+
+void TApplication::setTitle(const QString& title) {
+    // Not the toolkit's display name: that would be appended to every window
+    // caption, the dialog's included.
+    title_ = title;
+}
+
+void TApplication::adoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+
+TForm* TApplication::MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+int TApplication::Run() {
+    if (TForm* main = MainForm())
+        main->show();
+    return exec();
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    // Messages carry file names, which are bytes in the local encoding.
+    const QString message = QFile::decodeName(error.what()) + '.';
+    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFrame>
+
+// A lowered box that frames a group of controls.
+class TBevel : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TBevel(QWidget* parent = nullptr) : QFrame(parent) {
+        setFrameStyle(QFrame::Box | QFrame::Sunken);
+        setLineWidth(1);
+    }
+};

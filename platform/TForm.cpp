@@ -1,0 +1,37 @@
+#include "TForm.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+TForm::TForm(QWidget* parent) : QWidget(parent) {}
+
+void TForm::Loaded() {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint;
+    if (borderIcons_ & biSystemMenu)
+        flags |= Qt::WindowSystemMenuHint;
+    if (borderIcons_ & biMinimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (borderIcons_ & biMaximize && borderStyle_ == bsSizeable)
+        flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+    if (borderStyle_ == bsSingle)
+        setFixedSize(size());
+
+    for (QObject* child : findChildren<QObject*>())
+        if (auto* linked = dynamic_cast<TLinkedControl*>(child))
+            linked->resolveLinks(*this);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    if (!placed_ && position_ == poScreenCenter) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    placed_ = true;
+    QWidget::showEvent(event);
+}

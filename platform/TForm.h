@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TApplication.h"
+
+#include <QObject>
+#include <QWidget>
+
+// A control that names other controls of its window in the window
+// description (a file list, a folder list) and is linked to them once all
+// controls of the window exist.
+class TLinkedControl {
+public:
+    virtual void resolveLinks(QWidget& owner) = 0;
+
+protected:
+    ~TLinkedControl() = default;
+};
+
+// The base of the program's windows. The window description sets the frame
+// and the place on screen; the derived window loads its controls, calls
+// Loaded() and binds its handlers with Bind().
+class TForm : public QWidget {
+    Q_OBJECT
+
+public:
+    enum TFormBorderStyle { bsSizeable, bsSingle };
+    enum TPosition { poDesigned, poScreenCenter };
+    enum TBorderIcon { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
+
+    explicit TForm(QWidget* parent = nullptr);
+
+    void setBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
+    void setBorderIcons(int icons) { borderIcons_ = icons; }
+    void setPosition(TPosition position) { position_ = position; }
+
+protected:
+    // After the window description is loaded: fixes the frame and links the
+    // controls that name each other.
+    void Loaded();
+
+    // Binds an event of a control to a handler, which gets the control as its
+    // sender. An exception that leaves the handler reaches the error display.
+    template <typename Sender, typename Signal, typename Form>
+    void Bind(Sender* sender, Signal event, void (Form::*handler)(QObject* Sender)) {
+        connect(sender, event, this, [this, sender, handler] {
+            TApplication::Guarded([&] { (static_cast<Form*>(this)->*handler)(sender); });
+        });
+    }
+
+    // Runs the creation handler as the window's creation does: an error in it
+    // is shown, and the window is still created.
+    template <typename Form> void DoCreate(void (Form::*handler)(QObject* Sender)) {
+        TApplication::Guarded([&] { (static_cast<Form*>(this)->*handler)(this); });
+    }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TPosition position_ = poDesigned;
+    bool placed_ = false;
+};

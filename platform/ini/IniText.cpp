@@ -1,0 +1,211 @@
+#include "IniText.h"
+
+#include <algorithm>
+
+namespace ini {
+namespace {
+
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+bool holdsLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// One line of the file as offsets into its bytes: the text runs from `begin`
+// to `end`, its line ending (if any) from `end` to `next`.
+struct Line {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t next = 0;
+
+    std::string_view textIn(std::string_view file) const { return file.substr(begin, end - begin); }
+    bool hasLineEnding() const { return next > end; }
+};
+
+Line lineAt(std::string_view file, std::size_t begin) {
+    const std::size_t end = std::min(file.find_first_of("\r\n", begin), file.size());
+    std::size_t next = end;
+    if (next < file.size())
+        next += file.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    return {begin, end, next};
+}
+
+std::size_t firstLineStart(std::string_view file) {
+    return file.starts_with(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
+}
+
+// The line ending that new lines take: the file's first, or CR LF as Windows
+// programs write these files.
+std::string_view lineEndingOf(std::string_view file) {
+    const std::size_t at = file.find_first_of("\r\n");
+    if (at == std::string_view::npos || file.compare(at, 2, "\r\n") == 0)
+        return "\r\n";
+    return file[at] == '\r' ? "\r" : "\n";
+}
+
+// "[name]" with blanks allowed around the name and text allowed after the last "]".
+std::optional<std::string_view> sectionNameOf(std::string_view line) {
+    line = trimBlanks(line);
+    const std::size_t close = line.rfind(']');
+    if (!line.starts_with('[') || close == std::string_view::npos)
+        return std::nullopt;
+    return trimBlanks(line.substr(1, close - 1));
+}
+
+struct Entry {
+    std::string_view key;
+    std::string_view value; // as stored: blanks and quotes still there
+};
+
+std::optional<Entry> entryOf(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (trimBlanks(line).starts_with(';') || equals == std::string_view::npos)
+        return std::nullopt;
+    return Entry{trimBlanks(line.substr(0, equals)), line.substr(equals + 1)};
+}
+
+std::string_view unquoted(std::string_view storedValue) {
+    storedValue = trimBlanks(storedValue);
+    const bool enclosed = storedValue.size() >= 2 && storedValue.front() == storedValue.back() &&
+                          (storedValue.front() == '"' || storedValue.front() == '\'');
+    return enclosed ? storedValue.substr(1, storedValue.size() - 2) : storedValue;
+}
+
+// How a value is written so that reading gives exactly it back: in double
+// quotes when blanks at either end or enclosing quotes would otherwise be lost.
+std::string storedForm(std::string_view value) {
+    if (unquoted(value) == value)
+        return std::string(value);
+    return '"' + std::string(value) + '"';
+}
+
+// Where a key stands in a file, or where it would go.
+struct Place {
+    std::optional<Line> section;    // header of the first section of that name
+    std::optional<Line> lastFilled; // that section's last non-blank line
+    std::optional<Line> keyLine;    // first line of that key in the section
+    std::string_view storedValue;   // the key line's text after its "="
+};
+
+Place findKey(std::string_view file, std::string_view section, std::string_view key) {
+    Place place;
+    for (std::size_t at = firstLineStart(file); at < file.size();) {
+        const Line line = lineAt(file, at);
+        at = line.next;
+        const std::string_view text = line.textIn(file);
+        if (const auto name = sectionNameOf(text)) {
+            if (place.section)
+                break; // only the first section of the name is read
+            if (equalsIgnoringAsciiCase(*name, section))
+                place.section = place.lastFilled = line;
+            continue;
+        }
+        if (!place.section)
+            continue;
+        if (!trimBlanks(text).empty())
+            place.lastFilled = line;
+        if (const auto entry = entryOf(text); entry && equalsIgnoringAsciiCase(entry->key, key)) {
+            place.keyLine = line;
+            place.storedValue = entry->value;
+            break;
+        }
+    }
+    return place;
+}
+
+std::string spliced(std::string_view file, std::size_t from, std::size_t to,
+                    std::string_view replacement) {
+    std::string result;
+    result.reserve(file.size() - (to - from) + replacement.size());
+    result.append(file.substr(0, from)).append(replacement).append(file.substr(to));
+    return result;
+}
+
+} // namespace
+
+std::optional<std::string> findValue(std::string_view text, std::string_view section,
+                                     std::string_view key) {
+    const Place place = findKey(text, trimBlanks(section), trimBlanks(key));
+    if (!place.keyLine)
+        return std::nullopt;
+    return std::string(unquoted(place.storedValue));
+}
+
+std::optional<std::string> withValue(std::string_view text, std::string_view section,
+                                     std::string_view key, std::string_view value) {
+    section = trimBlanks(section);
+    key = trimBlanks(key);
+    const Place place = findKey(text, section, key);
+    const std::string stored = storedForm(value);
+    std::string_view lineEnding = lineEndingOf(text);
+
+    if (place.keyLine) {
+        if (unquoted(place.storedValue) == value)
+            return std::nullopt;
+        // The line keeps its indentation, its spelling of the key and its line ending.
+        const Line line = *place.keyLine;
+        const std::string_view old = line.textIn(text);
+        const std::string keyPart(trimTrailingBlanks(old.substr(0, old.find('='))));
+        return spliced(text, line.begin, line.end, keyPart + '=' + stored);
+    }
+
+    if (place.section) {
+        // After the section's last non-blank line, so blank lines before the
+        // next section stay where they are.
+        const Line last = *place.lastFilled;
+        // A lone CR ending right before an LF would merge with it into one
+        // line ending and swallow the blank line that follows.
+        if (lineEnding == "\r" && last.next < text.size() && text[last.next] == '\n')
+            lineEnding = "\r\n";
+        std::string lines = last.hasLineEnding() ? "" : std::string(lineEnding);
+        lines.append(key).append("=").append(stored).append(lineEnding);
+        return spliced(text, last.next, last.next, lines);
+    }
+
+    const bool endsOpen = text.size() > firstLineStart(text) && text.back() != '\n' &&
+                          text.back() != '\r';
+    std::string lines = endsOpen ? std::string(lineEnding) : "";
+    lines.append("[").append(section).append("]").append(lineEnding);
+    lines.append(key).append("=").append(stored).append(lineEnding);
+    return spliced(text, text.size(), text.size(), lines);
+}
+
+bool isStorableValue(std::string_view value) { return !holdsLineBreakOrNul(value); }
+
+bool isStorableSectionName(std::string_view section) {
+    return !trimBlanks(section).empty() && !holdsLineBreakOrNul(section);
+}
+
+bool isStorableKeyName(std::string_view key) {
+    key = trimBlanks(key);
+    return !key.empty() && !holdsLineBreakOrNul(key) && key.find('=') == std::string_view::npos &&
+           !key.starts_with(';') && !key.starts_with('[');
+}
+
+bool isUtf16(std::string_view text) {
+    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+}
+
+} // namespace ini

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Tolvane need,
+# and nothing when they are all present already.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev            # Widgets, Test, moc and uic, offscreen and xcb platforms
+  libbenchmark-dev        # make bench
+  fonts-wine              # Tahoma-metric faces, so the window keeps its designed widths
+  clang libclang-rt-14-dev # fuzz targets and the sanitizer runtime they link
+  xvfb xauth imagemagick  # make screenshot: a real X server and a way to grab it
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  # A package that dpkg knows but has only removed (rc) still needs installing.
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+  sudo=(sudo)
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
