@@ -189,6 +189,10 @@ bool rewriteInPlace(const std::string& path, std::string_view bytes) {
 
 bool replaceContents(const std::string& path, std::string_view bytes,
                      const std::optional<struct stat>& old) {
+    // Renaming over a file needs no permission on the file itself; a
+    // write-protected file must stay protected all the same.
+    if (old && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
     switch (replaceThroughNewFile(path, bytes, old)) {
     case Replaced::Done:
         return true;

@@ -48,7 +48,7 @@ Line lineAt(std::string_view file, std::size_t begin) {
     const std::size_t end = std::min(file.find_first_of("\r\n", begin), file.size());
     std::size_t next = end;
     if (next < file.size())
-        next += file.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+        next += file.compare(next, 2, "\r\n") == 0 ? 2u : 1u;
     return {begin, end, next};
 }
 

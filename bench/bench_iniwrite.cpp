@@ -1,0 +1,160 @@
+// Writing IconLib into a 1 MiB WINCMD.INI against copying the same file,
+// measured in the same run, and the peak extra memory of one write.
+
+#include "IniEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <new>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+// Every allocation through operator new is counted, so the peak memory of one
+// write can be read off directly.
+namespace {
+std::size_t liveBytes = 0;
+std::size_t peakBytes = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block)
+        throw std::bad_alloc();
+    liveBytes += malloc_usable_size(block);
+    peakBytes = std::max(peakBytes, liveBytes);
+    return block;
+}
+
+// The replacement pairs malloc with free itself; the compiler only sees `new` and free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept {
+    if (block)
+        liveBytes -= malloc_usable_size(block);
+    std::free(block);
+}
+
+#pragma GCC diagnostic pop
+
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+
+namespace {
+
+// A WINCMD.INI-like file of about 1 MiB: a few hundred sections of plain
+// entries, with [Configuration] near the end.
+std::string makeWincmdIni() {
+    std::string text;
+    for (int section = 0; text.size() < (1u << 20) - 4096; ++section) {
+        text += "[Section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 40; ++key)
+            text += "Key" + std::to_string(key) + "=value number " + std::to_string(section * 40 + key) +
+                    " of the file manager\r\n";
+        text += "\r\n";
+    }
+    text += "[Configuration]\r\nIconLib=C:\\Icons\\old.icl\r\nShowHidden=1\r\n[Last]\r\nx=1\r\n";
+    return text;
+}
+
+struct Fixture {
+    std::string folder;
+    std::string original;
+    std::string copy;
+    std::string contents;
+
+    Fixture() {
+        char name[] = "/tmp/tolvane-bench-XXXXXX";
+        folder = ::mkdtemp(name);
+        original = folder + "/WINCMD.INI";
+        copy = folder + "/copy.ini";
+        contents = makeWincmdIni();
+        std::ofstream(original, std::ios::binary) << contents;
+    }
+    ~Fixture() {
+        std::remove(original.c_str());
+        std::remove(copy.c_str());
+        ::rmdir(folder.c_str());
+    }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0)
+        std::abort();
+}
+
+void BM_CopyFile(benchmark::State& state) {
+    for (auto _ : state)
+        copyFile(fixture().original, fixture().copy);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
+}
+
+void BM_WriteIconLib(benchmark::State& state) {
+    bool red = false;
+    for (auto _ : state) {
+        // Alternating values, so that every write changes the file.
+        red = !red;
+        ini::writeString(fixture().original, "Configuration", "IconLib",
+                         red ? "/home/user/icons/red.icl" : "/home/user/icons/blue.icl");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
+}
+
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteIconLib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Collects each benchmark's time per iteration, to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    double seconds(const std::string& name) const { return seconds_.at(name); }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+// Peak heap in use during one write beyond what was in use before it, from
+// the counting allocator below.
+std::size_t peakExtraMemoryOfOneWrite() {
+    peakBytes = liveBytes;
+    const std::size_t before = liveBytes;
+    ini::writeString(fixture().original, "Configuration", "IconLib", "/home/user/icons/green.icl");
+    return peakBytes - before;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ratio = reporter.seconds("BM_WriteIconLib/min_time:2.000") /
+                         reporter.seconds("BM_CopyFile/min_time:2.000");
+    std::cout << "\nwrite IconLib into a " << fixture().contents.size() << "-byte WINCMD.INI / copy of it: "
+              << ratio << " (target: at most 1.5)\n";
+    const double extra = static_cast<double>(peakExtraMemoryOfOneWrite());
+    std::cout << "peak extra memory of one write / file size: "
+              << extra / static_cast<double>(fixture().contents.size())
+              << " (target: about 2 at most)\n";
+    benchmark::Shutdown();
+}
