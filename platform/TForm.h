@@ -41,15 +41,15 @@ protected:
     // Binds an event of a control to a handler, which gets the control as its
     // sender. An exception that leaves the handler reaches the error display.
     template <typename Sender, typename Signal, typename Form>
-    void Bind(Sender* sender, Signal event, void (Form::*handler)(QObject* Sender)) {
-        connect(sender, event, this, [this, sender, handler] {
+    void Bind(Sender* sender, Signal signal, void (Form::*handler)(QObject*)) {
+        connect(sender, signal, this, [this, sender, handler] {
             TApplication::Guarded([&] { (static_cast<Form*>(this)->*handler)(sender); });
         });
     }
 
     // Runs the creation handler as the window's creation does: an error in it
     // is shown, and the window is still created.
-    template <typename Form> void DoCreate(void (Form::*handler)(QObject* Sender)) {
+    template <typename Form> void DoCreate(void (Form::*handler)(QObject*)) {
         TApplication::Guarded([&] { (static_cast<Form*>(this)->*handler)(this); });
     }
 

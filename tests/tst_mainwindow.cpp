@@ -1,0 +1,509 @@
+// The main window as a user meets it: the first start, "Change...", the
+// double-click that installs an icon library, the browser, and the window's
+// own shape.
+
+#include "ModalScript.h"
+#include "SettingsFile.h"
+#include "TestMain.h"
+#include "Unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::ModalScript;
+
+namespace {
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString currentDirectory() { return QDir::currentPath(); }
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStart_data();
+    void firstStart();
+    void firstStartCancelledAsksAgainNextTime();
+    void storedPathIsShownWithoutAsking();
+    void change_data();
+    void change();
+    void install_data();
+    void install();
+    void installTwiceWritesTwice();
+    void installWithoutWincmdIniOnlyAsksForIt();
+    void installIntoReadOnlyWincmdIniShowsTheError();
+    void nothingSelectedInstallsNothing_data();
+    void nothingSelectedInstallsNothing();
+    void enterInTheListInstallsNothing();
+    void browsingMovesTheFileListAndTheCurrentDirectory();
+    void dialogStartsInTheFolderLastOpened();
+    void windowShape();
+    void controlsStandWhereDesigned_data();
+    void controlsStandWhereDesigned();
+    void tabOrder();
+    void closingEndsTheProgramWithoutWriting();
+
+private:
+    QString settingsFile() const { return QFile::decodeName(settings::settingsFileName().c_str()); }
+    void rememberWincmdIni(const QString& path);
+    std::unique_ptr<TForm1> startWindow();
+    void doubleClickEntry(TForm1& form, const QString& name);
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<ModalScript> modals_;
+    QString startDirectory_;
+};
+
+void MainWindowTest::initTestCase() { startDirectory_ = currentDirectory(); }
+
+void MainWindowTest::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    // Where the settings file falls back to when the test's own folder is closed to it.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_->filePath("config")));
+    QFile::remove(settingsFile());
+    QVERIFY(!QFileInfo::exists(settingsFile()));
+    QDir::setCurrent(folder_->path());
+    modals_ = std::make_unique<ModalScript>();
+}
+
+void MainWindowTest::cleanup() {
+    modals_.reset();
+    const QString settings = settingsFile();
+    if (QFileInfo(settings).isDir())
+        QDir().rmdir(settings);
+    QFile::remove(settings);
+    QDir::setCurrent(startDirectory_);
+    ::chmod(QFile::encodeName(folder_->path()).constData(), 0700);
+}
+
+void MainWindowTest::rememberWincmdIni(const QString& path) {
+    settings::createFolderOf(settings::settingsFileName());
+    put(settingsFile(), "[main]\r\nwcini_path=" + QFile::encodeName(path) + "\r\n");
+}
+
+std::unique_ptr<TForm1> MainWindowTest::startWindow() {
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    return form;
+}
+
+void MainWindowTest::doubleClickEntry(TForm1& form, const QString& name) {
+    TFileListBox& list = *form.FileListBox1;
+    int row = -1;
+    for (int i = 0; i < list.Count(); ++i)
+        if (QFile::decodeName(list.Item(i).c_str()) == name)
+            row = i;
+    QVERIFY2(row >= 0, qPrintable(name + " is not listed"));
+    const QRect item = list.visualRect(list.model()->index(row, 0));
+    const QPoint inWindow = list.viewport()->mapTo(&form, item.center());
+    // Double-clicks reach a view only through its window, as from a real mouse.
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+void MainWindowTest::firstStart_data() {
+    QTest::addColumn<QString>("answer"); // "cancel", "choose" or "settings unwritable"
+    QTest::addColumn<QString>("label");
+    QTest::newRow("dialog cancelled") << "cancel" << "not defined!!!";
+    QTest::newRow("a file chosen") << "choose" << "%1/wc/WINCMD.INI";
+    QTest::newRow("settings file cannot be written") << "settings unwritable" << "";
+}
+
+void MainWindowTest::firstStart() {
+    QFETCH(QString, answer);
+    QFETCH(QString, label);
+    const QString wincmd = folder_->filePath("wc/WINCMD.INI");
+    if (answer == "settings unwritable") {
+        // A folder where the settings file should be: no write can succeed, root or not.
+        settings::createFolderOf(settings::settingsFileName());
+        QVERIFY(QDir().mkdir(settingsFile()));
+    }
+    bool windowShownBeforeDialog = false;
+    modals_->answerNextDialog([&](TOpenDialog& dialog) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            windowShownBeforeDialog |= qobject_cast<TForm1*>(window) && window->isVisible();
+        QCOMPARE(dialog.Title(), "Select the location of WINCMD.INI");
+        (answer == "cancel" ? ModalScript::cancel() : ModalScript::typeName("wc/WINCMD.INI"))(dialog);
+    });
+
+    auto form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(modals_->dialogsShown(), 1);
+    QVERIFY(!windowShownBeforeDialog);
+    QCOMPARE(form->Label3->Caption(), label.arg(folder_->path()));
+
+    if (answer == "cancel") {
+        QVERIFY(!QFileInfo::exists(settingsFile()));
+        QVERIFY(modals_->messages().empty());
+    } else if (answer == "choose") {
+        QCOMPARE(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + QFile::encodeName(wincmd) + "\r\n");
+        QCOMPARE(form->wcIniPath(), bytesOf(wincmd));
+        QVERIFY(modals_->messages().empty());
+    } else {
+        QCOMPARE(modals_->messages().size(), std::size_t(1));
+        const auto& shown = modals_->messages().front();
+        QCOMPARE(shown.text, "Unable to write to " + settingsFile() + ".");
+        QCOMPARE(shown.caption, "Tolvane");
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QVERIFY(form->wcIniPath().empty());
+        QVERIFY(form->isVisible());
+    }
+}
+
+void MainWindowTest::firstStartCancelledAsksAgainNextTime() {
+    modals_->answerNextDialog(ModalScript::cancel());
+    modals_->answerNextDialog(ModalScript::typeName("WINCMD.INI"));
+    startWindow().reset();
+    auto second = startWindow();
+    QVERIFY(second);
+    QCOMPARE(modals_->dialogsShown(), 2);
+    QCOMPARE(second->Label3->Caption(), folder_->filePath("WINCMD.INI"));
+}
+
+void MainWindowTest::storedPathIsShownWithoutAsking() {
+    // The stored file need not exist: no path is ever tested.
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    auto form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(modals_->dialogsShown(), 0);
+    QCOMPARE(form->Label3->Caption(), "/nowhere/WINCMD.INI");
+    // The label grows with its text rather than cutting it.
+    QVERIFY(form->Label3->width() >= form->Label3->fontMetrics().horizontalAdvance("/nowhere/WINCMD.INI"));
+}
+
+void MainWindowTest::change_data() {
+    QTest::addColumn<QString>("answer"); // "cancel", "choose", "choose, settings unwritable"
+    QTest::newRow("cancelled") << "cancel";
+    QTest::newRow("a new file chosen") << "choose";
+    QTest::newRow("settings file cannot be written") << "choose, settings unwritable";
+}
+
+void MainWindowTest::change() {
+    QFETCH(QString, answer);
+    const QString before = folder_->filePath("old/WINCMD.INI");
+    const QString chosen = folder_->filePath("new/wincmd.ini");
+    rememberWincmdIni(before);
+    auto form = startWindow();
+    QVERIFY(form);
+    const QByteArray settingsBefore = contentsOf(settingsFile());
+    if (answer.endsWith("unwritable")) {
+        QVERIFY(QFile::remove(settingsFile()));
+        QVERIFY(QDir().mkdir(settingsFile()));
+    }
+
+    modals_->answerNextDialog(answer == "cancel" ? ModalScript::cancel() : ModalScript::typeName(chosen));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTRY_COMPARE(modals_->dialogsShown(), 1);
+
+    if (answer == "choose") {
+        QCOMPARE(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + QFile::encodeName(chosen) + "\r\n");
+        QCOMPARE(form->wcIniPath(), bytesOf(chosen));
+        QCOMPARE(form->Label3->Caption(), chosen);
+        return;
+    }
+    if (answer == "cancel")
+        QCOMPARE(contentsOf(settingsFile()), settingsBefore);
+    else
+        QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + settingsFile() + ".");
+    QCOMPARE(form->wcIniPath(), bytesOf(before));
+    QCOMPARE(form->Label3->Caption(), before);
+}
+
+void MainWindowTest::install_data() {
+    QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<QByteArray>("after");  // %1 stands for the written path
+    QTest::newRow("replaces the value, other bytes kept")
+        << QByteArray("; mine\r\n[Configuration]\r\nIconLib = C:\\old.icl\r\nx=1\r\n\r\n[Layout]\r\n")
+        << QByteArray("; mine\r\n[Configuration]\r\nIconLib=%1\r\nx=1\r\n\r\n[Layout]\r\n");
+    QTest::newRow("adds the section") << QByteArray("[Layout]\nx=1\n")
+                                      << QByteArray("[Layout]\nx=1\n[Configuration]\nIconLib=%1\n");
+    QTest::newRow("creates a missing file") << QByteArray()
+                                            << QByteArray("[Configuration]\r\nIconLib=%1\r\n");
+}
+
+void MainWindowTest::install() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString wincmd = folder_->filePath("WINCMD.INI");
+    if (!before.isEmpty())
+        put(wincmd, before);
+    rememberWincmdIni(wincmd);
+    QVERIFY(QDir(folder_->path()).mkdir("icons"));
+    put(folder_->filePath("icons/red.icl"), "");
+    auto form = startWindow();
+    QVERIFY(form);
+    QVERIFY(form->DirectoryListBox1->setDirectory(bytesOf(folder_->filePath("icons"))));
+
+    doubleClickEntry(*form, "red.icl");
+
+    QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
+    QCOMPARE(modals_->messages().at(0).text, "Icon library changed!");
+    QCOMPARE(modals_->messages().at(0).icon, QMessageBox::NoIcon);
+    QCOMPARE(modals_->messages().at(0).caption, "Tolvane");
+    const QByteArray path = QFile::encodeName(folder_->filePath("icons/red.icl"));
+    QCOMPARE(contentsOf(wincmd), QByteArray(after).replace("%1", path));
+}
+
+void MainWindowTest::installTwiceWritesTwice() {
+    const QString wincmd = folder_->filePath("WINCMD.INI");
+    rememberWincmdIni(wincmd);
+    put(folder_->filePath("blue.icl"), "");
+    auto form = startWindow();
+    QVERIFY(form);
+    doubleClickEntry(*form, "blue.icl");
+    QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
+    // Someone else changes the value in between: the second double-click writes it again.
+    put(wincmd, "[Configuration]\r\nIconLib=C:\\other.icl\r\n");
+    doubleClickEntry(*form, "blue.icl");
+    QTRY_COMPARE(modals_->messages().size(), std::size_t(2));
+    QCOMPARE(modals_->messages().at(1).text, "Icon library changed!");
+    QCOMPARE(contentsOf(wincmd), "[Configuration]\r\nIconLib=" + QFile::encodeName(folder_->filePath("blue.icl")) + "\r\n");
+}
+
+void MainWindowTest::installWithoutWincmdIniOnlyAsksForIt() {
+    put(folder_->filePath("blue.icl"), "");
+    modals_->answerNextDialog(ModalScript::cancel());
+    auto form = startWindow();
+    QVERIFY(form);
+    const QStringList filesBefore = QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    doubleClickEntry(*form, "blue.icl");
+    QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
+    QCOMPARE(modals_->messages().at(0).text, "Error! Select WINCMD.INI first!");
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden), filesBefore);
+    QVERIFY(!QFileInfo::exists(settingsFile()));
+}
+
+void MainWindowTest::installIntoReadOnlyWincmdIniShowsTheError() {
+    const QString wincmd = folder_->filePath("WINCMD.INI");
+    const QByteArray original = "[Configuration]\r\nIconLib=C:\\old.icl\r\n";
+    put(wincmd, original);
+    QCOMPARE(::chmod(QFile::encodeName(wincmd).constData(), 0444), 0);
+    rememberWincmdIni(wincmd);
+    put(folder_->filePath("blue.icl"), "");
+    auto form = startWindow();
+    QVERIFY(form);
+    doubleClickEntry(*form, "blue.icl");
+    QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
+    QTest::qWait(50); // room for a wrong second message to show up
+    QCOMPARE(modals_->messages().size(), std::size_t(1));
+    QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + wincmd + ".");
+    QCOMPARE(modals_->messages().at(0).icon, QMessageBox::Critical);
+    QCOMPARE(contentsOf(wincmd), original);
+}
+
+void MainWindowTest::nothingSelectedInstallsNothing_data() {
+    QTest::addColumn<bool>("withEntry");
+    QTest::newRow("empty list") << false;
+    QTest::newRow("double-click below the entries") << true;
+}
+
+void MainWindowTest::nothingSelectedInstallsNothing() {
+    QFETCH(bool, withEntry);
+    const QString wincmd = folder_->filePath("WINCMD.INI");
+    const QByteArray original = "[Configuration]\r\nIconLib=C:\\mine.icl\r\n";
+    put(wincmd, original);
+    rememberWincmdIni(wincmd);
+    if (withEntry)
+        put(folder_->filePath("blue.icl"), "");
+    auto form = startWindow();
+    QVERIFY(form);
+    if (withEntry)
+        form->FileListBox1->setItemIndex(0);
+    TFileListBox& list = *form->FileListBox1;
+    const QPoint emptySpace = list.viewport()->mapTo(form.get(), QPoint(20, list.viewport()->height() - 5));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, emptySpace);
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, emptySpace);
+    QTest::qWait(50);
+    QVERIFY(modals_->messages().empty());
+    QCOMPARE(contentsOf(wincmd), original);
+}
+
+void MainWindowTest::enterInTheListInstallsNothing() {
+    const QString wincmd = folder_->filePath("WINCMD.INI");
+    rememberWincmdIni(wincmd);
+    put(folder_->filePath("blue.icl"), "");
+    auto form = startWindow();
+    QVERIFY(form);
+    form->FileListBox1->setItemIndex(0);
+    form->FileListBox1->setFocus();
+    QTest::keyClick(form->FileListBox1, Qt::Key_Return);
+    QTest::keyClick(form->FileListBox1, Qt::Key_Enter);
+    QTest::qWait(50);
+    QVERIFY(modals_->messages().empty());
+    QVERIFY(!QFileInfo::exists(wincmd));
+}
+
+void MainWindowTest::browsingMovesTheFileListAndTheCurrentDirectory() {
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    QDir root(folder_->path());
+    QVERIFY(root.mkpath("icons/.hidden"));
+    for (const char* name : {"a.icl", "B.ICL", "c.Icl", "notes.txt", ".secret.icl", "icl"})
+        put(root.filePath(QString("icons/") + name), "");
+    QVERIFY(root.mkdir("icons/folder.icl"));
+    QCOMPARE(::symlink("a.icl", QFile::encodeName(root.filePath("icons/link.icl")).constData()), 0);
+    QCOMPARE(::symlink("missing", QFile::encodeName(root.filePath("icons/dangling.icl")).constData()), 0);
+    auto form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(QString::fromStdString(form->FileListBox1->Directory()), folder_->path());
+
+    QVERIFY(form->DirectoryListBox1->setDirectory(bytesOf(root.filePath("icons"))));
+
+    QCOMPARE(currentDirectory(), root.filePath("icons"));
+    QCOMPARE(QString::fromStdString(form->FileListBox1->Directory()), root.filePath("icons"));
+    QStringList listed;
+    for (int i = 0; i < form->FileListBox1->Count(); ++i)
+        listed << QString::fromStdString(form->FileListBox1->Item(i));
+    QCOMPARE(listed, (QStringList{"a.icl", "B.ICL", "c.Icl", "link.icl"}));
+    QCOMPARE(form->FilterComboBox1->count(), 1);
+    QCOMPARE(form->FilterComboBox1->currentText(), "Icon Libraries (*.icl)");
+    QCOMPARE(form->FileListBox1->Mask(), "*.icl");
+}
+
+void MainWindowTest::dialogStartsInTheFolderLastOpened() {
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    QVERIFY(QDir(folder_->path()).mkdir("opened"));
+    auto form = startWindow();
+    QVERIFY(form);
+    QVERIFY(form->DirectoryListBox1->setDirectory(bytesOf(folder_->filePath("opened"))));
+    std::string dialogFolder;
+    modals_->answerNextDialog([&](TOpenDialog& dialog) {
+        dialogFolder = dialog.CurrentFolder();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTRY_COMPARE(modals_->dialogsShown(), 1);
+    QCOMPARE(QString::fromStdString(dialogFolder), folder_->filePath("opened"));
+    // The settings file is still found beside the program, wherever the browser went.
+    QCOMPARE(form->wcIniPath(), std::string("/nowhere/WINCMD.INI"));
+}
+
+void MainWindowTest::windowShape() {
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    auto form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), "Tolvane");
+    QCOMPARE(form->size(), QSize(503, 363));
+    QCOMPARE(form->minimumSize(), QSize(503, 363));
+    QCOMPARE(form->maximumSize(), QSize(503, 363));
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    QCOMPARE(form->font().family(), "Tahoma");
+    QCOMPARE(QFontInfo(form->font()).pixelSize(), 11);
+    QCOMPARE(form->Label2->Caption(),
+             "Choose an icon library...             Double-click the selected file to install it.");
+    QCOMPARE(form->Label10->Caption(), "Tolvane version 0.2");
+    QVERIFY(form->Label5->font().bold() && form->Label10->font().bold());
+    QVERIFY(!form->Label4->font().bold() && !form->Label6->font().bold());
+    QCOMPARE(form->Button1->text(), "Change...");
+    // Centred on the screen.
+    const QRect screen = form->screen()->availableGeometry();
+    QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(form->frameGeometry().center().y() - screen.center().y()) <= 1);
+}
+
+void MainWindowTest::controlsStandWhereDesigned_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("creationOrder");
+    const struct {
+        const char* name;
+        QRect geometry;
+    } table[] = {
+        {"Bevel4", {344, 312, 153, 49}},   {"Bevel3", {344, 112, 153, 97}},
+        {"Bevel2", {0, 64, 337, 297}},     {"Bevel1", {0, 0, 503, 57}},
+        {"Label1", {24, 8, 125, 13}},      {"Label3", {155, 8, 6, 17}},
+        {"Label2", {56, 72, 209, 25}},     {"Label4", {352, 88, 132, 13}},
+        {"Label5", {352, 120, 121, 13}},   {"Label6", {352, 136, 119, 13}},
+        {"Label7", {352, 168, 142, 13}},   {"Label8", {352, 184, 90, 13}},
+        {"Label10", {352, 320, 137, 33}},  {"Button1", {24, 32, 113, 17}},
+        {"FileListBox1", {168, 120, 145, 209}}, {"DirectoryListBox1", {16, 120, 145, 209}},
+        {"FilterComboBox1", {168, 336, 145, 21}}, {"DriveComboBox1", {16, 336, 145, 19}},
+    };
+    int order = 0;
+    for (const auto& row : table)
+        QTest::newRow(row.name) << row.name << row.geometry << order++;
+}
+
+void MainWindowTest::controlsStandWhereDesigned() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(int, creationOrder);
+    // Label3 would grow with a path; a cancelled first start leaves it as designed until then.
+    modals_->answerNextDialog([](TOpenDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    TForm1 form;
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control);
+    if (name != "Label3")
+        QCOMPARE(control->geometry(), geometry);
+    else
+        QCOMPARE(control->pos(), geometry.topLeft());
+    // Created in the designed order, so that a later control lies above an earlier one.
+    QList<QWidget*> controls;
+    for (QObject* child : form.children())
+        if (child->isWidgetType() && !qobject_cast<TOpenDialog*>(child))
+            controls << static_cast<QWidget*>(child);
+    QCOMPARE(controls.indexOf(control), creationOrder);
+}
+
+void MainWindowTest::tabOrder() {
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    auto form = startWindow();
+    QVERIFY(form);
+    form->activateWindow();
+    form->Button1->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"Button1", "FileListBox1", "DirectoryListBox1", "FilterComboBox1",
+                                   "DriveComboBox1", "Button1"}));
+}
+
+void MainWindowTest::closingEndsTheProgramWithoutWriting() {
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    const QByteArray settingsBefore = contentsOf(settingsFile());
+    const QStringList filesBefore = QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    TApplication& application = *TApplication::instance();
+    TForm1& form = application.CreateForm<TForm1>();
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+    QCOMPARE(application.Run(), 0);
+    QCOMPARE(contentsOf(settingsFile()), settingsBefore);
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden), filesBefore);
+}
+
+TOLVANE_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
