@@ -1,8 +1,33 @@
-// Installing an icon library: its full path becomes the file manager's
-// IconLib setting in WINCMD.INI.
+// Installing an icon library: its path becomes the file manager's IconLib
+// setting in WINCMD.INI.
 
 #include "MessageBox.h"
 #include "Unit1.h"
+#include "WinePrefix.h"
+
+#include <QFile>
+
+namespace {
+
+QString shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// The path as the file manager will read it. Under Wine it reads Windows
+// paths with drive letters; a POSIX path would be stored, reported as
+// installed, and mean nothing to it. Nothing when the prefix has no drive
+// that reaches the file.
+std::optional<std::string> pathForFileManager(const std::string& iconLibrary,
+                                              const std::string& wcIniPath) {
+    const auto prefix = wine::prefixOf(wcIniPath);
+    if (!prefix)
+        return iconLibrary;
+    if (auto windowsPath = wine::windowsPathOf(iconLibrary, wine::drivesOf(*prefix)))
+        return windowsPath;
+    ShowMessage(QStringLiteral("%1 cannot be installed: the Wine prefix %2 has no drive for it.")
+                    .arg(shown(iconLibrary), shown(*prefix)));
+    return std::nullopt;
+}
+
+} // namespace
 
 void TForm1::FileListBox1DblClick(QObject* /*Sender*/) {
     if (WcIniPath.empty()) {
@@ -16,7 +41,10 @@ void TForm1::FileListBox1DblClick(QObject* /*Sender*/) {
         // an empty IconLib would wipe the user's setting while reporting success.
         if (iconLibrary.empty())
             return;
-        wincmdIni.WriteString("Configuration", "IconLib", iconLibrary);
+        const auto value = pathForFileManager(iconLibrary, WcIniPath);
+        if (!value)
+            return;
+        wincmdIni.WriteString("Configuration", "IconLib", *value);
     }
     ShowMessage("Icon library changed!");
 }
