@@ -1,0 +1,104 @@
+// Icon library files whose names are not plain: listed and installed byte
+// for byte, or refused whole, never mangled.
+
+#include "ModalScript.h"
+#include "SettingsFile.h"
+#include "TestMain.h"
+#include "Unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using testsupport::ModalScript;
+
+class FileNamesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void installedByteForByte_data();
+    void installedByteForByte();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::string settingsFile_;
+};
+
+void FileNamesTest::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_->filePath("config")));
+    settingsFile_ = settings::settingsFileName();
+    settings::createFolderOf(settingsFile_);
+    ::unlink(settingsFile_.c_str());
+}
+
+void FileNamesTest::cleanup() { ::unlink(settingsFile_.c_str()); }
+
+void FileNamesTest::installedByteForByte_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("installable");
+    QTest::newRow("not valid UTF-8") << QByteArray("caf\xE9 \xFF.icl") << true;
+    QTest::newRow("UTF-8 letters") << QByteArray("\xC3\xA6\xC3\xB8\xC3\xA5.icl") << true;
+    QTest::newRow("space at the start") << QByteArray(" lead.icl") << true;
+    QTest::newRow("spaces inside and before the extension") << QByteArray("in side .icl") << true;
+    QTest::newRow("double quotes") << QByteArray("\"quoted\".icl") << true;
+    QTest::newRow("single quotes") << QByteArray("'single'.icl") << true;
+    QTest::newRow("INI punctuation") << QByteArray("[a]=b;c.icl") << true;
+    QTest::newRow("upper-case extension") << QByteArray("LOUD.ICL") << true;
+    QTest::newRow("line feed") << QByteArray("line\nbreak.icl") << false;
+    QTest::newRow("carriage return") << QByteArray("line\rbreak.icl") << false;
+}
+
+void FileNamesTest::installedByteForByte() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, installable);
+    const std::string folder = QFile::encodeName(folder_->path()).toStdString();
+    const std::string icons = folder + "/icons";
+    const std::string iconLibrary = icons + "/" + name.toStdString();
+    const std::string wincmd = folder + "/WINCMD.INI";
+    QCOMPARE(::mkdir(icons.c_str(), 0700), 0);
+    const int fd = ::open(iconLibrary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QByteArray original = "[Configuration]\r\nIconLib=C:\\old.icl\r\n";
+    {
+        QFile file(QFile::decodeName(wincmd.c_str()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    TIniFile(settingsFile_).WriteString("main", "wcini_path", wincmd);
+
+    ModalScript modals;
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.DirectoryListBox1->setDirectory(icons));
+    TFileListBox& list = *form.FileListBox1;
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(QByteArray::fromStdString(list.Item(0)), name);
+    const QPoint inWindow = list.viewport()->mapTo(&form, list.visualRect(list.model()->index(0, 0)).center());
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTRY_COMPARE(modals.messages().size(), std::size_t(1));
+
+    QFile file(QFile::decodeName(wincmd.c_str()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (installable) {
+        QCOMPARE(modals.messages().at(0).text, "Icon library changed!");
+        QCOMPARE(file.readAll(), "[Configuration]\r\nIconLib=" + QByteArray::fromStdString(iconLibrary) + "\r\n");
+        QCOMPARE(TIniFile(wincmd).ReadString("Configuration", "IconLib", ""), iconLibrary);
+    } else {
+        QCOMPARE(modals.messages().at(0).text, "Unable to write to " + QFile::decodeName(wincmd.c_str()) + ".");
+        QCOMPARE(file.readAll(), original);
+    }
+}
+
+TOLVANE_TEST_MAIN(FileNamesTest)
+#include "tst_filenames.moc"
