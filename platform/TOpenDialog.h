@@ -22,8 +22,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QListView;
+class QModelIndex;
 class QPushButton;
 class QToolButton;
 class DialogEntryModel;
@@ -64,11 +67,50 @@ public:
     const std::string& CurrentFolder() const { return folder_; }
 
 private:
-    // (members of the implementation's choosing)
+    void buildWidgets();
+    void applyFileEditStyle();
+    void loadFileTypes();
+    void chooseFileType(int index);
+    bool goTo(const std::string& folder, bool reportFailure = true);
+    bool reload();
+    void showLookIn();
+    void writeSelectionToEdit();
+    void openEntry(const QModelIndex& index);
+    void openChosen();
+    void applyTypedPattern(const std::string& path);
+    void offer(const QString& text, std::vector<std::string> names);
+    void acceptName(const std::string& name);
+    void reportUnreadable(const std::string& folder, int error);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     std::string initialDir_;
     int options_ = 0;
     QString filter_;
     TFileEditStyle fileEditStyle_ = fsEdit;
     std::string fileName_;
     std::string folder_;
+
+    // The patterns of each file type, and the ones the list shows now (a
+    // typed wildcard name replaces the chosen type's).
+    std::vector<std::vector<std::string>> typePatterns_;
+    std::vector<std::string> patterns_;
+
+    // What the name edit was last given by the program rather than typed,
+    // with the byte-exact names it stands for; names the text cannot carry
+    // back (bytes that are not UTF-8) survive as long as the text is unchanged.
+    QString offeredText_;
+    std::vector<std::string> offeredNames_;
+
+    DialogEntryModel* model_ = nullptr;
+    QComboBox* lookIn_ = nullptr;
+    QToolButton* upButton_ = nullptr;
+    QListView* fileView_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QComboBox* nameCombo_ = nullptr;
+    QComboBox* fileType_ = nullptr;
+    QCheckBox* readOnly_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -1,0 +1,745 @@
+// The open-file dialog, driven with real keys and clicks from inside its own
+// event loop.
+
+#include "TOpenDialog.h"
+#include "TestMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Builds a tree from short descriptions: "name/" is a folder, "link -> target"
+// a symbolic link, anything else an empty file.
+void makeTree(const QString& root, const QStringList& entries) {
+    for (const QString& entry : entries) {
+        if (entry.endsWith('/')) {
+            QVERIFY(QDir(root).mkpath(entry));
+        } else if (entry.contains(" -> ")) {
+            const QStringList parts = entry.split(" -> ");
+            QVERIFY(QFile::link(parts[1], root + '/' + parts[0]));
+        } else {
+            QFile file(root + '/' + entry);
+            QVERIFY(QDir(root).mkpath(QFileInfo(entry).path()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+}
+
+template <typename Widget> Widget* part(QDialog& dialog, const char* name) {
+    auto* widget = dialog.findChild<Widget*>(name);
+    if (widget == nullptr)
+        qFatal("the dialog has no %s", name);
+    return widget;
+}
+
+QListView* view(QDialog& dialog) {
+    return part<QListView>(dialog, "fileView");
+}
+QLineEdit* nameEdit(QDialog& dialog) {
+    return part<QLineEdit>(dialog, "fileName");
+}
+
+QStringList shownNames(QDialog& dialog) {
+    QStringList names;
+    const QAbstractItemModel* model = view(dialog)->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+QStringList comboItems(QComboBox* combo) {
+    QStringList items;
+    for (int index = 0; index < combo->count(); ++index)
+        items << combo->itemText(index);
+    return items;
+}
+
+// Mouse input goes through the window, as the platform delivers it: the
+// view's double-click signal does not follow events sent to its viewport.
+QPoint rowInWindow(QDialog& dialog, int row) {
+    QListView* list = view(dialog);
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return list->viewport()->mapTo(&dialog, rect.center());
+}
+
+int rowOf(QDialog& dialog, const QString& name) {
+    const int row = static_cast<int>(shownNames(dialog).indexOf(name));
+    if (row < 0)
+        qFatal("%s is not listed", qPrintable(name));
+    return row;
+}
+
+void clickRow(QDialog& dialog, int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, modifiers, rowInWindow(dialog, row));
+}
+
+void doubleClickRow(QDialog& dialog, int row) {
+    QTest::mouseDClick(dialog.windowHandle(), Qt::LeftButton, {}, rowInWindow(dialog, row));
+}
+
+void typeAndEnter(QDialog& dialog, const QString& text) {
+    QTest::keyClicks(nameEdit(dialog), text);
+    QTest::keyClick(nameEdit(dialog), Qt::Key_Return);
+}
+
+// Runs the dialog with `script` acting on it from inside its event loop. A
+// script that leaves the dialog open, also through a failed check, cancels it,
+// so a test never hangs.
+bool runDialog(TOpenDialog& dialog, const std::function<void(QDialog&)>& script) {
+    QTimer::singleShot(0, &dialog, [&dialog, &script] {
+        [&] {
+            QCOMPARE(QApplication::activeModalWidget(), &dialog);
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            script(dialog);
+        }();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    return dialog.Execute();
+}
+
+QByteArray bytes(const std::string& text) {
+    return QByteArray::fromStdString(text);
+}
+
+} // namespace
+
+class OpenDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listing_data();
+    void listing();
+    void fileTypeChoiceChangesListing();
+    void presentation();
+    void typedName_data();
+    void typedName();
+    void typedFolderIsOpened_data();
+    void typedFolderIsOpened();
+    void typedWildcardBecomesPattern_data();
+    void typedWildcardBecomesPattern();
+    void chosenFromList_data();
+    void chosenFromList();
+    void nonUtf8NameComesBackByteExact_data();
+    void nonUtf8NameComesBackByteExact();
+    void navigation_data();
+    void navigation();
+    void unreadableFolderIsReported_data();
+    void unreadableFolderIsReported();
+    void cancelKeepsPreviousFileName_data();
+    void cancelKeepsPreviousFileName();
+    void previousChoiceOfferedAndEachRunStartsAfresh();
+    void initialDir_data();
+    void initialDir();
+
+private:
+    // "@" at the start of `text` stands for the fixture's root.
+    QString atRoot(const QString& text) const {
+        return text.startsWith('@') ? root_ + text.mid(1) : text;
+    }
+    QString underRoot(const QString& relative) const {
+        return relative.isEmpty() ? root_ : root_ + '/' + relative;
+    }
+    std::string rootBytes() const { return QFile::encodeName(root_).toStdString(); }
+
+    std::unique_ptr<QTemporaryDir> fixture_;
+    QString root_;
+    QString originalDirectory_;
+    std::vector<std::string> rawFiles_;
+};
+
+void OpenDialogTest::init() {
+    originalDirectory_ = QDir::currentPath();
+    fixture_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(fixture_->isValid());
+    const QString base = QFileInfo(fixture_->path()).canonicalFilePath();
+    QVERIFY(QDir(base).mkpath("root"));
+    QVERIFY(QDir(base).mkpath("elsewhere"));
+    root_ = base + "/root";
+    // Relative names must come from the dialog's folder, never from here.
+    QVERIFY(QDir::setCurrent(base + "/elsewhere"));
+}
+
+void OpenDialogTest::cleanup() {
+    QDir::setCurrent(originalDirectory_);
+    // Names that are not UTF-8 are beyond QDir's removal.
+    for (const std::string& path : rawFiles_)
+        ::unlink(path.c_str());
+    rawFiles_.clear();
+    fixture_.reset();
+}
+
+void OpenDialogTest::listing_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("plain name matches in either letter case")
+        << "WINCMD.INI file|wincmd.ini"
+        << QStringList{"WINCMD.INI", "wincmd.ini", "wincmd.ini.bak", "xwincmd.ini", "other.ini"}
+        << QStringList{"WINCMD.INI", "wincmd.ini"};
+    QTest::newRow("hidden folders listed, hidden files not")
+        << "WINCMD.INI file|wincmd.ini"
+        << QStringList{".wine/", "sub/", ".wincmd.ini", "wincmd.ini"}
+        << QStringList{".wine", "sub", "wincmd.ini"};
+    QTest::newRow("folders first, each group sorted ignoring case")
+        << "All|*" << QStringList{"b.txt", "A.txt", "Zeta/", "alpha/", "C.txt"}
+        << QStringList{"alpha", "Zeta", "A.txt", "b.txt", "C.txt"};
+    QTest::newRow("several patterns with blanks around them")
+        << "Icons|*.icl; *.ICO" << QStringList{"a.ICL", "b.ico", "c.dll", "d.icl.bak"}
+        << QStringList{"a.ICL", "b.ico"};
+    QTest::newRow("question mark is exactly one character")
+        << "x|x?.ini" << QStringList{"x1.ini", "xA.INI", "x12.ini", "x.ini"}
+        << QStringList{"x1.ini", "xA.INI"};
+    QTest::newRow("question mark is one character of a UTF-8 name")
+        << "x|caf?.ini" << QStringList{"café.ini", "cafe.ini", "caf.ini"}
+        << QStringList{"cafe.ini", "café.ini"};
+    QTest::newRow("stars backtrack")
+        << "x|a*b*c.ini" << QStringList{"aXbYc.ini", "abc.ini", "abbc.ini", "acb.ini", "abc.ini.x"}
+        << QStringList{"abbc.ini", "abc.ini", "aXbYc.ini"};
+    QTest::newRow("star dot star lists names without a dot")
+        << "All files|*.*" << QStringList{"README", "a.txt"} << QStringList{"a.txt", "README"};
+    QTest::newRow("links count as what they point to")
+        << "All|*"
+        << QStringList{"sub/", "real.ini", "link.ini -> real.ini", "dangling.ini -> missing",
+                       "sublink -> sub"}
+        << QStringList{"sub", "sublink", "link.ini", "real.ini"};
+}
+
+void OpenDialogTest::listing() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, expected);
+    makeTree(root_, tree);
+
+    TOpenDialog dialog;
+    dialog.setFilter(filter);
+    dialog.setInitialDir(QFile::encodeName(root_).toStdString());
+    QStringList listed;
+    runDialog(dialog, [&](QDialog& shown) { listed = shownNames(shown); });
+
+    QCOMPARE(listed, expected);
+}
+
+void OpenDialogTest::fileTypeChoiceChangesListing() {
+    makeTree(root_, {"a.ini", "b.icl", "c.DLL"});
+    TOpenDialog dialog;
+    dialog.setFilter("Settings|*.ini|Icon libraries|*.icl;*.dll");
+    dialog.setInitialDir(rootBytes());
+    QStringList types;
+    QStringList before;
+    QStringList after;
+    runDialog(dialog, [&](QDialog& shown) {
+        auto* fileType = part<QComboBox>(shown, "fileType");
+        types = comboItems(fileType);
+        before = shownNames(shown);
+        QTest::keyClick(fileType, Qt::Key_Down);
+        after = shownNames(shown);
+    });
+
+    QCOMPARE(types, (QStringList{"Settings", "Icon libraries"}));
+    QCOMPARE(before, (QStringList{"a.ini"}));
+    QCOMPARE(after, (QStringList{"b.icl", "c.DLL"}));
+}
+
+void OpenDialogTest::presentation() {
+    makeTree(root_, {"sub/"});
+    TOpenDialog dialog;
+    dialog.setTitle("Select the location of WINCMD.INI");
+    dialog.setFilter("WINCMD.INI file|wincmd.ini");
+    dialog.setInitialDir(rootBytes() + "/sub");
+    QString caption;
+    bool modal = false;
+    bool readOnlyShown = false;
+    QStringList lookIn;
+    runDialog(dialog, [&](QDialog& shown) {
+        caption = shown.windowTitle();
+        modal = shown.isModal();
+        readOnlyShown = part<QCheckBox>(shown, "readOnly")->isVisible();
+        lookIn = comboItems(part<QComboBox>(shown, "lookIn"));
+    });
+
+    QCOMPARE(caption, QString("Select the location of WINCMD.INI"));
+    QVERIFY(modal);
+    QVERIFY(readOnlyShown);
+    // The folder, then each folder above it up to the root.
+    QVERIFY(lookIn.size() >= 3);
+    QCOMPARE(lookIn.first(), root_ + "/sub");
+    QCOMPARE(lookIn.at(1), root_);
+    QCOMPARE(lookIn.last(), QString("/"));
+    for (qsizetype at = 1; at < lookIn.size(); ++at)
+        QCOMPARE(QFileInfo(lookIn.at(at - 1)).path(), lookIn.at(at));
+}
+
+void OpenDialogTest::typedName_data() {
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("editStyle");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    const int multi = TOpenDialog::ofAllowMultiSelect;
+    const int edit = TOpenDialog::fsEdit;
+    QTest::newRow("existing file") << multi << edit << "a.ini"
+                                   << "@/a.ini";
+    QTest::newRow("missing file") << multi << edit << "nothere.ini"
+                                  << "@/nothere.ini";
+    QTest::newRow("missing file in a missing folder")
+        << multi << edit << "nofolder/deeper/wincmd.ini"
+        << "@/nofolder/deeper/wincmd.ini";
+    QTest::newRow("dot dot through a folder") << multi << edit << "sub/../x.ini"
+                                              << "@/x.ini";
+    QTest::newRow("dot components") << multi << edit << "./sub/./x.ini"
+                                    << "@/sub/x.ini";
+    QTest::newRow("inner spaces kept, outer ones dropped") << multi << edit << "  my wincmd.ini "
+                                                           << "@/my wincmd.ini";
+    QTest::newRow("absolute name kept") << multi << edit << "/nonexistent-tolvane/dir/wincmd.ini"
+                                        << "/nonexistent-tolvane/dir/wincmd.ini";
+    QTest::newRow("absolute name normalised")
+        << multi << edit << "/nonexistent-tolvane/a/../b/./wincmd.ini"
+        << "/nonexistent-tolvane/b/wincmd.ini";
+    QTest::newRow("quoted names: the first is stored") << multi << edit << R"("b.ini" "a.ini")"
+                                                       << "@/b.ini";
+    QTest::newRow("quoted name with a space") << multi << edit << R"("my file.ini")"
+                                              << "@/my file.ini";
+    QTest::newRow("single choice takes the first quoted name")
+        << 0 << edit << R"("sub/b.ini" "a.ini")"
+        << "@/sub/b.ini";
+    QTest::newRow("editable combo box") << multi << int(TOpenDialog::fsComboBox) << "new.ini"
+                                        << "@/new.ini";
+}
+
+void OpenDialogTest::typedName() {
+    QFETCH(int, options);
+    QFETCH(int, editStyle);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    makeTree(root_, {"sub/", "a.ini", "b.ini"});
+
+    TOpenDialog dialog;
+    dialog.setOptions(options);
+    dialog.setFileEditStyle(static_cast<TOpenDialog::TFileEditStyle>(editStyle));
+    dialog.setFilter("INI files|*.ini");
+    dialog.setInitialDir(rootBytes());
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) { typeAndEnter(shown, typed); });
+
+    QVERIFY(chosen);
+    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), atRoot(expected));
+}
+
+void OpenDialogTest::typedFolderIsOpened_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("relative name") << ""
+                                   << "sub"
+                                   << "sub";
+    QTest::newRow("trailing slash") << ""
+                                    << "sub/"
+                                    << "sub";
+    QTest::newRow("absolute name") << ""
+                                   << "@/sub/deeper"
+                                   << "sub/deeper";
+    QTest::newRow("parent folder") << "sub"
+                                   << ".."
+                                   << "";
+    QTest::newRow("hidden folder") << ""
+                                   << ".wine"
+                                   << ".wine";
+    QTest::newRow("link to a folder keeps its own path") << ""
+                                                         << "sublink"
+                                                         << "sublink";
+    QTest::newRow("dot dot inside the name") << "sub/deeper"
+                                             << "../../.wine"
+                                             << ".wine";
+}
+
+void OpenDialogTest::typedFolderIsOpened() {
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    makeTree(root_, {"sub/deeper/", ".wine/", "sublink -> sub"});
+
+    TOpenDialog dialog;
+    dialog.setOptions(TOpenDialog::ofAllowMultiSelect);
+    dialog.setFileName("/previous/wincmd.ini");
+    dialog.setInitialDir(QFile::encodeName(underRoot(start)).toStdString());
+    bool stillOpen = false;
+    QString folder;
+    QString editAfter;
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) {
+        typeAndEnter(shown, atRoot(typed));
+        stillOpen = shown.isVisible();
+        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        editAfter = nameEdit(shown)->text();
+    });
+
+    QVERIFY(stillOpen);
+    QCOMPARE(folder, underRoot(expected));
+    QCOMPARE(editAfter, QString());
+    QVERIFY(!chosen);
+    QCOMPARE(dialog.FileName(), std::string("/previous/wincmd.ini"));
+}
+
+void OpenDialogTest::typedWildcardBecomesPattern_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::addColumn<QStringList>("expectedNames");
+
+    QTest::newRow("star") << "*.TXT"
+                          << "" << QStringList{"sub", "a.txt"};
+    QTest::newRow("question mark") << "?.ini"
+                                   << "" << QStringList{"sub", "b.ini"};
+    QTest::newRow("pattern in another folder") << "sub/*.txt"
+                                               << "sub" << QStringList{"c.txt"};
+}
+
+void OpenDialogTest::typedWildcardBecomesPattern() {
+    QFETCH(QString, typed);
+    QFETCH(QString, expectedFolder);
+    QFETCH(QStringList, expectedNames);
+    makeTree(root_, {"sub/c.txt", "sub/d.ini", "a.txt", "b.ini", "bb.ini"});
+
+    TOpenDialog dialog;
+    dialog.setFilter("INI files|*.ini");
+    dialog.setInitialDir(rootBytes());
+    bool stillOpen = false;
+    QString folder;
+    QStringList listed;
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) {
+        typeAndEnter(shown, typed);
+        stillOpen = shown.isVisible();
+        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        listed = shownNames(shown);
+    });
+
+    QVERIFY(stillOpen);
+    QVERIFY(!chosen);
+    QCOMPARE(folder, underRoot(expectedFolder));
+    QCOMPARE(listed, expectedNames);
+}
+
+void OpenDialogTest::chosenFromList_data() {
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QStringList>("clicked"); // the first plainly, the others with Ctrl
+    QTest::addColumn<QString>("retyped");     // empty: the edit is left as the choice wrote it
+    QTest::addColumn<QString>("expectedEdit");
+    QTest::addColumn<QString>("expected");
+
+    const int multi = TOpenDialog::ofAllowMultiSelect;
+    QTest::newRow("one file") << multi << QStringList{"b.ini"} << ""
+                              << "b.ini"
+                              << "@/b.ini";
+    QTest::newRow("several files: the view's order, the first is stored")
+        << multi << QStringList{"c.ini", "a.ini"} << ""
+        << R"("a.ini" "c.ini")"
+        << "@/a.ini";
+    QTest::newRow("a folder among the files is not named")
+        << multi << QStringList{"b.ini", "sub"} << ""
+        << "b.ini"
+        << "@/b.ini";
+    QTest::newRow("single choice keeps the last click") << 0 << QStringList{"a.ini", "c.ini"} << ""
+                                                        << "c.ini"
+                                                        << "@/c.ini";
+    QTest::newRow("text typed over the choice wins")
+        << multi << QStringList{"a.ini", "b.ini"} << "typed.ini"
+        << R"("a.ini" "b.ini")"
+        << "@/typed.ini";
+}
+
+void OpenDialogTest::chosenFromList() {
+    QFETCH(int, options);
+    QFETCH(QStringList, clicked);
+    QFETCH(QString, retyped);
+    QFETCH(QString, expectedEdit);
+    QFETCH(QString, expected);
+    makeTree(root_, {"sub/", "a.ini", "b.ini", "c.ini"});
+
+    TOpenDialog dialog;
+    dialog.setOptions(options);
+    dialog.setFilter("INI files|*.ini");
+    dialog.setInitialDir(rootBytes());
+    QString edit;
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) {
+        for (qsizetype at = 0; at < clicked.size(); ++at)
+            clickRow(shown, rowOf(shown, clicked[at]),
+                     at == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        edit = nameEdit(shown)->text();
+        if (!retyped.isEmpty()) {
+            nameEdit(shown)->selectAll();
+            QTest::keyClicks(nameEdit(shown), retyped);
+        }
+        QTest::mouseClick(part<QPushButton>(shown, "openButton"), Qt::LeftButton);
+    });
+
+    QCOMPARE(edit, expectedEdit);
+    QVERIFY(chosen);
+    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), atRoot(expected));
+}
+
+void OpenDialogTest::nonUtf8NameComesBackByteExact_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click, then Open") << "open";
+    QTest::newRow("click, then Enter in the list") << "enter";
+    QTest::newRow("double-click") << "double-click";
+}
+
+void OpenDialogTest::nonUtf8NameComesBackByteExact() {
+    QFETCH(QString, how);
+    // "café.ini" written in Latin-1: not valid UTF-8.
+    const std::string latin1 = rootBytes() + "/caf\xe9.ini";
+    const int file = ::open(latin1.c_str(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY2(file >= 0, std::strerror(errno));
+    ::close(file);
+    rawFiles_.push_back(latin1);
+
+    TOpenDialog dialog;
+    dialog.setOptions(TOpenDialog::ofAllowMultiSelect);
+    dialog.setFilter("INI files|*.ini");
+    dialog.setInitialDir(rootBytes());
+    int listed = 0;
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) {
+        listed = view(shown)->model()->rowCount();
+        if (how == "double-click") {
+            doubleClickRow(shown, 0);
+            return;
+        }
+        clickRow(shown, 0);
+        if (how == "enter")
+            QTest::keyClick(view(shown), Qt::Key_Return);
+        else
+            QTest::mouseClick(part<QPushButton>(shown, "openButton"), Qt::LeftButton);
+    });
+
+    QCOMPARE(listed, 1);
+    QVERIFY(chosen);
+    QCOMPARE(bytes(dialog.FileName()), bytes(latin1));
+}
+
+void OpenDialogTest::navigation_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("double-click on a folder") << "double-click"
+                                              << "sub/deeper";
+    QTest::newRow("Enter on a folder") << "enter"
+                                       << "sub/deeper";
+    QTest::newRow("up one level") << "up"
+                                  << "";
+    QTest::newRow("Backspace in the list") << "backspace"
+                                           << "";
+    QTest::newRow("parent chosen in look in") << "look in"
+                                              << "";
+}
+
+void OpenDialogTest::navigation() {
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    makeTree(root_, {"sub/deeper/", "sub/x.ini"});
+
+    TOpenDialog dialog;
+    dialog.setFilter("INI files|*.ini");
+    dialog.setInitialDir(rootBytes() + "/sub");
+    QString folder;
+    QString lookInShows;
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) {
+        if (how == "double-click") {
+            doubleClickRow(shown, rowOf(shown, "deeper"));
+        } else if (how == "enter") {
+            clickRow(shown, rowOf(shown, "deeper"));
+            QTest::keyClick(view(shown), Qt::Key_Return);
+        } else if (how == "up") {
+            QTest::mouseClick(part<QToolButton>(shown, "upButton"), Qt::LeftButton);
+        } else if (how == "backspace") {
+            QTest::keyClick(view(shown), Qt::Key_Backspace);
+        } else {
+            QTest::keyClick(part<QComboBox>(shown, "lookIn"), Qt::Key_Down);
+        }
+        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        lookInShows = part<QComboBox>(shown, "lookIn")->currentText();
+        // A relative name now comes from the folder the dialog went to.
+        typeAndEnter(shown, "new.ini");
+    });
+
+    QCOMPARE(folder, underRoot(expected));
+    QCOMPARE(lookInShows, underRoot(expected));
+    QVERIFY(chosen);
+    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), underRoot(expected) + "/new.ini");
+}
+
+void OpenDialogTest::unreadableFolderIsReported_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("typed name") << "typed";
+    QTest::newRow("double-click") << "double-click";
+}
+
+void OpenDialogTest::unreadableFolderIsReported() {
+    QFETCH(QString, how);
+    makeTree(root_, {"locked/", "a.ini"});
+    const QByteArray locked = QFile::encodeName(root_ + "/locked");
+    QVERIFY(::chmod(locked.constData(), 0) == 0);
+    if (::access(locked.constData(), R_OK) == 0) {
+        ::chmod(locked.constData(), 0700);
+        QSKIP("this user reads every folder");
+    }
+
+    TOpenDialog dialog;
+    dialog.setFilter("INI files|*.ini");
+    dialog.setInitialDir(rootBytes());
+    QString message;
+    QString folder;
+    QStringList listed;
+    runDialog(dialog, [&](QDialog& shown) {
+        QTimer::singleShot(0, &shown, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        if (how == "typed")
+            typeAndEnter(shown, "locked");
+        else
+            doubleClickRow(shown, rowOf(shown, "locked"));
+        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        listed = shownNames(shown);
+    });
+    ::chmod(locked.constData(), 0700);
+
+    QVERIFY2(message.contains(root_ + "/locked"), qPrintable(message));
+    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(message));
+    QCOMPARE(folder, root_);
+    QCOMPARE(listed, (QStringList{"locked", "a.ini"}));
+}
+
+void OpenDialogTest::cancelKeepsPreviousFileName_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("window closed") << "close";
+}
+
+void OpenDialogTest::cancelKeepsPreviousFileName() {
+    QFETCH(QString, how);
+    makeTree(root_, {"a.ini"});
+    TOpenDialog dialog;
+    dialog.setOptions(TOpenDialog::ofAllowMultiSelect);
+    dialog.setFilter("INI files|*.ini");
+    dialog.setInitialDir(rootBytes());
+    dialog.setFileName("/previous/wincmd.ini");
+    bool closedByScript = false;
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) {
+        clickRow(shown, rowOf(shown, "a.ini"));
+        QTest::keyClicks(nameEdit(shown), "typed.ini");
+        if (how == "button")
+            QTest::mouseClick(part<QPushButton>(shown, "cancelButton"), Qt::LeftButton);
+        else if (how == "escape")
+            QTest::keyClick(nameEdit(shown), Qt::Key_Escape);
+        else
+            shown.close();
+        closedByScript = !shown.isVisible();
+    });
+
+    QVERIFY(closedByScript);
+    QVERIFY(!chosen);
+    QCOMPARE(dialog.FileName(), std::string("/previous/wincmd.ini"));
+}
+
+void OpenDialogTest::previousChoiceOfferedAndEachRunStartsAfresh() {
+    makeTree(root_, {"sub/"});
+    TOpenDialog dialog;
+    dialog.setOptions(TOpenDialog::ofAllowMultiSelect);
+    dialog.setFilter("WINCMD.INI file|wincmd.ini");
+    dialog.setInitialDir(rootBytes());
+    dialog.setFileName("/previous/dir/wincmd.ini");
+
+    QString offered;
+    const bool firstChosen = runDialog(dialog, [&](QDialog& shown) {
+        offered = nameEdit(shown)->text();
+        doubleClickRow(shown, rowOf(shown, "sub"));
+        // The offered full path is taken as it is, wherever the dialog went.
+        QTest::keyClick(nameEdit(shown), Qt::Key_Return);
+    });
+    QCOMPARE(offered, QString("/previous/dir/wincmd.ini"));
+    QVERIFY(firstChosen);
+    QCOMPARE(dialog.FileName(), std::string("/previous/dir/wincmd.ini"));
+
+    dialog.setFileName(rootBytes() + "/sub/wincmd.ini");
+    QString folder;
+    const bool secondChosen = runDialog(dialog, [&](QDialog& shown) {
+        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        offered = nameEdit(shown)->text();
+        // The offered name is selected, so typing replaces it.
+        typeAndEnter(shown, "typed.ini");
+    });
+    QCOMPARE(folder, root_);
+    QCOMPARE(offered, root_ + "/sub/wincmd.ini");
+    QVERIFY(secondChosen);
+    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), root_ + "/typed.ini");
+}
+
+void OpenDialogTest::initialDir_data() {
+    QTest::addColumn<QString>("initialDir");
+    QTest::addColumn<QString>("currentDirectory");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("dot slash is the current directory") << "./"
+                                                        << "sub"
+                                                        << "sub";
+    QTest::newRow("empty is the current directory") << ""
+                                                    << "sub"
+                                                    << "sub";
+    QTest::newRow("relative to the current directory") << "deeper"
+                                                       << "sub"
+                                                       << "sub/deeper";
+    QTest::newRow("absolute kept") << "@/other"
+                                   << "sub"
+                                   << "other";
+    QTest::newRow("missing folder: the current directory") << "@/missing"
+                                                           << "sub"
+                                                           << "sub";
+}
+
+void OpenDialogTest::initialDir() {
+    QFETCH(QString, initialDir);
+    QFETCH(QString, currentDirectory);
+    QFETCH(QString, expected);
+    makeTree(root_, {"sub/deeper/", "other/"});
+
+    TOpenDialog dialog;
+    dialog.setInitialDir(QFile::encodeName(atRoot(initialDir)).toStdString());
+    // The current directory of the moment the dialog runs counts, not the one
+    // of the moment InitialDir was set.
+    QVERIFY(QDir::setCurrent(underRoot(currentDirectory)));
+    QString folder;
+    runDialog(dialog, [&](QDialog&) { folder = QFile::decodeName(bytes(dialog.CurrentFolder())); });
+
+    QCOMPARE(folder, underRoot(expected));
+}
+
+TOLVANE_TEST_MAIN(OpenDialogTest)
+
+#include "tst_opendialog.moc"
