@@ -1,0 +1,696 @@
+#include "FileControls.h"
+
+#include "MessageBox.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString displayName(const std::string& name) {
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::string currentDirectory() {
+    const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+    // The current directory can vanish under a running program; "/" is always there.
+    return path ? std::string(path.get()) : std::string("/");
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+unsigned char foldAsciiCase(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
+// Names that differ only in letter case keep a fixed order, by their bytes.
+bool lessIgnoringAsciiCase(const std::string& left, const std::string& right) {
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char l = foldAsciiCase(left[i]);
+        const unsigned char r = foldAsciiCase(right[i]);
+        if (l != r)
+            return l < r;
+    }
+    if (left.size() != right.size())
+        return left.size() < right.size();
+    return left < right;
+}
+
+void sortNames(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), lessIgnoringAsciiCase);
+}
+
+// "?" stands for one character, so it steps over a whole UTF-8 sequence.
+std::size_t nextCharacter(std::string_view name, std::size_t at) {
+    ++at;
+    while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+// Greedy matching that goes back only to the last "*": linear enough for the
+// short patterns of a file filter, and free of fnmatch's locale and "/" rules.
+bool matchesPattern(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starPattern = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = p++;
+            starName = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n = nextCharacter(name, n);
+        } else if (p < pattern.size() && foldAsciiCase(pattern[p]) == foldAsciiCase(name[n])) {
+            ++p;
+            ++n;
+        } else if (starPattern != std::string_view::npos) {
+            p = starPattern + 1;
+            starName = nextCharacter(name, starName);
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+class FileMask {
+public:
+    explicit FileMask(const QString& mask) {
+        for (const QString& pattern : mask.split(u';', Qt::SkipEmptyParts)) {
+            const QByteArray bytes = QFile::encodeName(pattern.trimmed());
+            if (bytes.isEmpty())
+                continue;
+            // Windows reads "*.*" as every file, names without a dot included.
+            patterns_.emplace_back(bytes == "*.*" ? QByteArray("*") : bytes);
+        }
+        if (patterns_.empty())
+            patterns_.emplace_back("*");
+    }
+
+    bool matches(std::string_view name) const {
+        return std::any_of(patterns_.begin(), patterns_.end(), [name](const std::string& pattern) {
+            return matchesPattern(pattern, name);
+        });
+    }
+
+private:
+    std::vector<std::string> patterns_;
+};
+
+// Whether an entry is of `wanted` type (DT_REG or DT_DIR) after following a
+// symbolic link. The type readdir gives is trusted; only links and entries of
+// unknown type cost a stat.
+bool entryHasType(int folderFd, const dirent& entry, unsigned char wanted) {
+    if (entry.d_type == wanted)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat status {};
+    if (::fstatat(folderFd, entry.d_name, &status, 0) != 0)
+        return false;
+    const mode_t wantedMode = wanted == DT_DIR ? S_IFDIR : S_IFREG;
+    return (status.st_mode & S_IFMT) == wantedMode;
+}
+
+// Collects the names of `folder` of type `wanted` that `accept` keeps.
+// Answers 0, or the errno of the failure, and then no names.
+template <typename Accept>
+int readFolder(const std::string& folder, unsigned char wanted, Accept accept,
+               std::vector<std::string>& names) {
+    names.clear();
+    DIR* stream = ::opendir(folder.c_str());
+    if (!stream)
+        return errno;
+    const int folderFd = ::dirfd(stream);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (accept(name) && entryHasType(folderFd, *entry, wanted))
+            names.emplace_back(name);
+    }
+    ::closedir(stream);
+    if (error != 0)
+        names.clear();
+    return error;
+}
+
+// Every subfolder, hidden ones included: a Wine prefix lives in ~/.wine.
+int readSubfolders(const std::string& folder, std::vector<std::string>& names) {
+    return readFolder(
+        folder, DT_DIR, [](std::string_view name) { return name != "." && name != ".."; }, names);
+}
+
+// Path-wise: "/mnt/a" holds "/mnt/a/b" but not "/mnt/ab".
+bool holdsPath(std::string root, const std::string& path) {
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    if (root == "/")
+        return !path.empty() && path.front() == '/';
+    return path.compare(0, root.size(), root) == 0 &&
+           (path.size() == root.size() || path[root.size()] == '/');
+}
+
+} // namespace
+
+// Fixes the height of every row, and indents a row by its depth when asked to.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(int height, int indentStep, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , height_(height)
+        , indentStep_(indentStep) {}
+
+    void setHeight(int height) { height_ = height; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += indent(index);
+        size.setHeight(height_);
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted = option;
+        shifted.rect.setLeft(option.rect.left() + indent(index));
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+private:
+    int indent(const QModelIndex& index) const {
+        if (indentStep_ == 0)
+            return 0;
+        return indentStep_ * index.data(TDirectoryListBox::DepthRole).toInt();
+    }
+
+    int height_;
+    int indentStep_;
+};
+
+class FileNameModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return displayName(names_[static_cast<std::size_t>(index.row())]);
+    }
+
+    const std::string& name(int row) const {
+        if (row < 0 || static_cast<std::size_t>(row) >= names_.size())
+            throw std::out_of_range("List index out of bounds (" + std::to_string(row) + ")");
+        return names_[static_cast<std::size_t>(row)];
+    }
+
+    void setNames(std::vector<std::string> names) {
+        beginResetModel();
+        names_ = std::move(names);
+        endResetModel();
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+struct FolderRow {
+    std::string path;
+    std::string name;
+    int depth;
+    bool open;
+};
+
+class FolderModel : public QAbstractListModel {
+public:
+    FolderModel(QIcon openIcon, QIcon closedIcon, QObject* parent)
+        : QAbstractListModel(parent)
+        , openIcon_(std::move(openIcon))
+        , closedIcon_(std::move(closedIcon)) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        const FolderRow& row = rows_[static_cast<std::size_t>(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return displayName(row.name);
+        case Qt::DecorationRole:
+            return row.open ? openIcon_ : closedIcon_;
+        case TDirectoryListBox::DepthRole:
+            return row.depth;
+        case TDirectoryListBox::PathRole:
+            return QByteArray(row.path.data(), static_cast<qsizetype>(row.path.size()));
+        default:
+            return {};
+        }
+    }
+
+    const std::string& path(int row) const { return rows_.at(static_cast<std::size_t>(row)).path; }
+
+    void setRows(std::vector<FolderRow> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    QIcon openIcon_;
+    QIcon closedIcon_;
+    std::vector<FolderRow> rows_;
+};
+
+// ---------------------------------------------------------------------------
+
+TFileListBox::TFileListBox(QWidget* parent)
+    : QListView(parent)
+    , model_(new FileNameModel(this))
+    , delegate_(new RowDelegate(16, 0, this))
+    , mask_(QStringLiteral("*"))
+    , directory_(currentDirectory()) {
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setUniformItemSizes(true);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    Update();
+}
+
+TFileListBox::~TFileListBox() = default;
+
+void TFileListBox::setMask(const QString& mask) {
+    mask_ = mask;
+    Update();
+}
+
+void TFileListBox::setItemHeight(int height) {
+    delegate_->setHeight(height);
+    doItemsLayout();
+}
+
+void TFileListBox::setDirectory(const std::string& folder) {
+    directory_ = folder;
+    Update();
+}
+
+void TFileListBox::Update() {
+    const FileMask mask(mask_);
+    std::vector<std::string> names;
+    // An unreadable folder lists nothing; the folder list reports why.
+    readFolder(
+        directory_, DT_REG,
+        [&mask](std::string_view name) { return name.front() != '.' && mask.matches(name); },
+        names);
+    sortNames(names);
+    model_->setNames(std::move(names));
+}
+
+int TFileListBox::Count() const {
+    return model_->rowCount();
+}
+
+std::string TFileListBox::Item(int index) const {
+    return model_->name(index);
+}
+
+int TFileListBox::ItemIndex() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TFileListBox::setItemIndex(int index) {
+    if (index < 0 || index >= Count()) {
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
+        return;
+    }
+    setCurrentIndex(model_->index(index));
+}
+
+std::string TFileListBox::FileName() const {
+    const int index = ItemIndex();
+    return index < 0 ? std::string() : joinPath(directory_, Item(index));
+}
+
+void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
+// ---------------------------------------------------------------------------
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent)
+    : QListView(parent)
+    , model_(new FolderModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                             style()->standardIcon(QStyle::SP_DirClosedIcon), this))
+    , delegate_(new RowDelegate(16, 8, this))
+    , directory_(currentDirectory()) {
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setItemHeight(16);
+    connect(this, &QAbstractItemView::doubleClicked, this, &TDirectoryListBox::openItem);
+
+    std::vector<std::string> subfolders;
+    readSubfolders(directory_, subfolders);
+    showFolder(std::move(subfolders));
+}
+
+TDirectoryListBox::~TDirectoryListBox() = default;
+
+void TDirectoryListBox::setItemHeight(int height) {
+    delegate_->setHeight(height);
+    const int iconSide = std::max(height - 2, 8);
+    setIconSize(QSize(iconSide, iconSide));
+    doItemsLayout();
+}
+
+void TDirectoryListBox::setFileList(TFileListBox* fileList) {
+    fileList_ = fileList;
+    if (fileList_)
+        fileList_->setDirectory(directory_);
+}
+
+bool TDirectoryListBox::setDirectory(const std::string& folder) {
+    std::vector<std::string> subfolders;
+    // Read before entering: a folder that can be entered but not read must
+    // not become the current directory.
+    int error = readSubfolders(folder, subfolders);
+    if (error == 0 && ::chdir(folder.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ShowMessage(QStringLiteral("Cannot open the folder \"%1\":\n%2.")
+                        .arg(displayName(folder), QString::fromLocal8Bit(std::strerror(error))));
+        return false;
+    }
+    directory_ = currentDirectory();
+    showFolder(std::move(subfolders));
+    if (fileList_)
+        fileList_->setDirectory(directory_);
+    emit DirectoryChanged(directory_);
+    return true;
+}
+
+void TDirectoryListBox::resolveLinks(QWidget& owner) {
+    if (!fileListName_.isEmpty())
+        setFileList(owner.findChild<TFileListBox*>(fileListName_));
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openItem(currentIndex());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TDirectoryListBox::openItem(const QModelIndex& index) {
+    if (index.isValid())
+        setDirectory(model_->path(index.row()));
+}
+
+void TDirectoryListBox::showFolder(std::vector<std::string> subfolders) {
+    sortNames(subfolders);
+    std::vector<FolderRow> rows;
+    rows.push_back({"/", "/", 0, true});
+    int depth = 0;
+    std::string path;
+    std::string_view rest = directory_;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (component.empty())
+            continue;
+        path.append("/").append(component);
+        rows.push_back({path, std::string(component), ++depth, true});
+    }
+    const int currentRow = depth;
+    for (std::string& name : subfolders) {
+        std::string subfolder = joinPath(directory_, name);
+        rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
+    }
+    model_->setRows(std::move(rows));
+    setCurrentIndex(model_->index(currentRow));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Mount points escape blanks, newlines and backslashes as three octal digits.
+std::string unescapeMountPath(std::string_view field) {
+    std::string path;
+    const auto isOctalDigit = [](char c) {
+        return c >= '0' && c <= '7';
+    };
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() && isOctalDigit(field[i + 1]) &&
+                           isOctalDigit(field[i + 2]) && isOctalDigit(field[i + 3]);
+        if (octal) {
+            path.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                             (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            path.push_back(field[i]);
+        }
+    }
+    return path;
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t space = line.find(' ', start);
+        const std::size_t end = space == std::string_view::npos ? line.size() : space;
+        if (end > start)
+            fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+bool isPseudoFileSystem(std::string_view type) {
+    static constexpr std::string_view pseudo[] = {
+        "proc",    "sysfs",     "devpts",      "devtmpfs", "cgroup",     "cgroup2", "securityfs",
+        "debugfs", "tracefs",   "mqueue",      "pstore",   "bpf",        "autofs",  "configfs",
+        "fusectl", "hugetlbfs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",    "selinuxfs"};
+    return std::find(std::begin(pseudo), std::end(pseudo), type) != std::end(pseudo);
+}
+
+bool isNetworkFileSystem(std::string_view type) {
+    static constexpr std::string_view network[] = {"nfs",   "nfs4",      "cifs",  "smb3",
+                                                   "smbfs", "sshfs",     "9p",    "ceph",
+                                                   "afs",   "glusterfs", "davfs", "ncpfs"};
+    return std::find(std::begin(network), std::end(network), type) != std::end(network);
+}
+
+// Memory file systems sit on no device, so the system's tmpfs mounts
+// (/dev/shm, /run, /sys/fs/cgroup) are left out with them.
+bool holdsFiles(std::string_view type, std::string_view source) {
+    if (isPseudoFileSystem(type))
+        return false;
+    return source.starts_with("/dev/") || isNetworkFileSystem(type) || type.starts_with("fuse.") ||
+           type == "fuse" || type == "fuseblk";
+}
+
+TDrive driveAt(const std::string& root) {
+    return {displayName(root), root, root};
+}
+
+} // namespace
+
+std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo) {
+    std::vector<TDrive> drives{driveAt("/")};
+    std::string_view rest = mountInfo;
+    while (!rest.empty()) {
+        const std::size_t newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+
+        // ID, parent, device, root, mount point, options, optional fields, "-",
+        // file system type, source, super options.
+        const std::vector<std::string_view> fields = splitFields(line);
+        const auto firstOptional = fields.begin() + std::min<std::ptrdiff_t>(6, std::ssize(fields));
+        const auto separator = std::find(firstOptional, fields.end(), "-");
+        if (std::distance(separator, fields.end()) < 3)
+            continue;
+        const std::string mountPoint = unescapeMountPath(fields[4]);
+        const bool known = std::any_of(drives.begin(), drives.end(), [&](const TDrive& drive) {
+            return drive.root == mountPoint;
+        });
+        if (!known && holdsFiles(separator[1], separator[2]))
+            drives.push_back(driveAt(mountPoint));
+    }
+    return drives;
+}
+
+std::vector<TDrive> systemDrives() {
+    std::ifstream file("/proc/self/mountinfo", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<TDrive> drives = drivesFromMountInfo(text);
+    // Containers bind-mount single files (/etc/hosts, /etc/resolv.conf) from a disk.
+    std::erase_if(drives, [](const TDrive& drive) {
+        struct stat status {};
+        return drive.root != "/" &&
+               (::stat(drive.root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode));
+    });
+    return drives;
+}
+
+// ---------------------------------------------------------------------------
+
+TDriveComboBox::TDriveComboBox(QWidget* parent)
+    : QComboBox(parent) {
+    connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseDrive);
+    setDrives(systemDrives());
+}
+
+void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
+    if (dirList_)
+        disconnect(dirList_, nullptr, this, nullptr);
+    dirList_ = dirList;
+    if (!dirList_)
+        return;
+    connect(dirList_, &TDirectoryListBox::DirectoryChanged, this, &TDriveComboBox::followDirectory);
+    followDirectory(dirList_->Directory());
+}
+
+void TDriveComboBox::setDrives(std::vector<TDrive> drives) {
+    drives_ = std::move(drives);
+    browsedDrive_ = -1;
+    clear();
+    for (const TDrive& drive : drives_)
+        addItem(drive.label);
+    setCurrentIndex(-1);
+    followDirectory(dirList_ ? dirList_->Directory() : currentDirectory());
+}
+
+void TDriveComboBox::resolveLinks(QWidget& owner) {
+    if (!dirListName_.isEmpty())
+        setDirList(owner.findChild<TDirectoryListBox*>(dirListName_));
+}
+
+void TDriveComboBox::chooseDrive(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= drives_.size() || !dirList_)
+        return;
+    // A copy: moving the folder list updates the drive's remembered folder.
+    const TDrive drive = drives_[static_cast<std::size_t>(index)];
+    if (dirList_->setDirectory(drive.currentDirectory))
+        return;
+    if (drive.root != drive.currentDirectory && dirList_->setDirectory(drive.root))
+        return;
+    setCurrentIndex(browsedDrive_);
+}
+
+void TDriveComboBox::followDirectory(const std::string& folder) {
+    const int index = driveHolding(folder);
+    if (index < 0)
+        return;
+    drives_[static_cast<std::size_t>(index)].currentDirectory = folder;
+    browsedDrive_ = index;
+    setCurrentIndex(index);
+}
+
+int TDriveComboBox::driveHolding(const std::string& folder) const {
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        const std::string& root = drives_[i].root;
+        if (holdsPath(root, folder) && (best < 0 || root.size() > bestLength)) {
+            best = static_cast<int>(i);
+            bestLength = root.size();
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------
+
+TFilterComboBox::TFilterComboBox(QWidget* parent)
+    : QComboBox(parent) {
+    connect(this, &QComboBox::activated, this, &TFilterComboBox::applyMask);
+}
+
+void TFilterComboBox::setFilter(const QString& filter) {
+    clear();
+    masks_.clear();
+    const QStringList parts = filter.split(u'|');
+    // A description without its mask at the end is no entry.
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        addItem(parts[i]);
+        masks_.push_back(parts[i + 1]);
+    }
+    applyMask();
+}
+
+QString TFilterComboBox::Mask() const {
+    const int index = currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= masks_.size())
+        return QStringLiteral("*");
+    return masks_[static_cast<std::size_t>(index)];
+}
+
+void TFilterComboBox::setFileList(TFileListBox* fileList) {
+    fileList_ = fileList;
+    applyMask();
+}
+
+void TFilterComboBox::resolveLinks(QWidget& owner) {
+    if (!fileListName_.isEmpty())
+        setFileList(owner.findChild<TFileListBox*>(fileListName_));
+}
+
+void TFilterComboBox::applyMask() {
+    if (fileList_ && !masks_.empty())
+        fileList_->setMask(Mask());
+}

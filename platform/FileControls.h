@@ -16,6 +16,7 @@
 
 class FileNameModel;
 class FolderModel;
+class RowDelegate;
 
 // Lists the ordinary files of one folder whose names match its mask: regular
 // files (after following a symbolic link) whose names do not start with ".",
@@ -50,15 +51,16 @@ public:
     std::string FileName() const;
 
 signals:
-    // A double-click with the mouse, also on empty space. Enter does not send it.
+    // A double-click with the mouse, also on empty space, where the press has
+    // cleared the selection. Enter does not send it.
     void DblClick();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     FileNameModel* model_;
+    RowDelegate* delegate_;
     QString mask_;
     std::string directory_;
 };
@@ -71,6 +73,11 @@ class TDirectoryListBox : public QListView, public TLinkedControl {
     Q_OBJECT
 
 public:
+    // Each row carries its depth below "/" (an int) and its folder's full
+    // path (the bytes, as a QByteArray) under these roles.
+    static constexpr int DepthRole = Qt::UserRole;
+    static constexpr int PathRole = Qt::UserRole + 1;
+
     explicit TDirectoryListBox(QWidget* parent = nullptr);
     ~TDirectoryListBox() override;
 
@@ -80,6 +87,7 @@ public:
     void setFileList(const QString& name) { fileListName_ = name; }
     void setFileList(TFileListBox* fileList);
 
+    // As getcwd() gives it, so symbolic links on the way are resolved.
     const std::string& Directory() const { return directory_; }
 
     // Moves to `folder`. A folder that cannot be entered or read leaves the
@@ -97,8 +105,10 @@ protected:
 
 private:
     void openItem(const QModelIndex& index);
+    void showFolder(std::vector<std::string> subfolders);
 
     FolderModel* model_;
+    RowDelegate* delegate_;
     std::string directory_;
     QString fileListName_;
     QPointer<TFileListBox> fileList_;
@@ -114,16 +124,19 @@ struct TDrive {
 
 // The drives of the system, from the mount table: "/" first, then mounts of
 // block-device, network or FUSE file systems; pseudo file systems and the
-// system's tmpfs mounts under /dev, /run and /sys left out.
+// system's tmpfs mounts under /dev, /run and /sys left out, and so is any
+// mount point that is not a folder (a container's bind-mounted /etc/hosts).
 std::vector<TDrive> systemDrives();
 
 // The same, read from the text of a mountinfo file, for tests.
 std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo);
 
 // Lists the drives and starts at the current one: the drive whose root is the
-// longest prefix of the current directory. Choosing a drive makes the folder
-// last current on it the process's current directory and moves the linked
-// folder list there. Each drive remembers its own current folder.
+// longest prefix of the current directory. Choosing a drive moves the linked
+// folder list, and with it the process's current directory, to the folder
+// last current on that drive; failing that, to its root; failing that too,
+// the box goes back to the drive it was on. Each drive remembers its own
+// current folder. Without a linked folder list a choice moves nothing.
 class TDriveComboBox : public QComboBox, public TLinkedControl {
     Q_OBJECT
 
@@ -144,8 +157,11 @@ public:
 private:
     void chooseDrive(int index);
     void followDirectory(const std::string& folder);
+    int driveHolding(const std::string& folder) const;
 
     std::vector<TDrive> drives_;
+    // The drive the browser is on, to go back to when a chosen drive cannot be read.
+    int browsedDrive_ = -1;
     QString dirListName_;
     QPointer<TDirectoryListBox> dirList_;
 };

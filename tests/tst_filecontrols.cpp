@@ -1,0 +1,919 @@
+// The four linked file controls on real folders: what the file list shows and
+// hands on, how the folder list moves the process's current directory, which
+// mounts are drives and how drives remember their folders, and the filter.
+
+#include "FileControls.h"
+#include "TestMain.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QTest {
+// Shows every byte of a name, so a mangled non-UTF-8 name is plain in a failure.
+template <> inline char* toString(const std::string& text) {
+    return toPrettyCString(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace QTest
+
+namespace {
+
+std::string bytes(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+std::string currentDirectory() {
+    const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+    return path ? std::string(path.get()) : std::string();
+}
+
+bool makeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+bool makeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0755) == 0;
+}
+
+bool makeLink(const std::string& target, const std::string& path) {
+    return ::symlink(target.c_str(), path.c_str()) == 0;
+}
+
+QStringList listed(const TFileListBox& list) {
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << QFile::decodeName(QByteArray::fromStdString(list.Item(i)));
+    return names;
+}
+
+QStringList rowTexts(const QAbstractItemModel& model) {
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row, 0).data().toString();
+    return texts;
+}
+
+QList<int> rowDepths(const QAbstractItemModel& model) {
+    QList<int> depths;
+    for (int row = 0; row < model.rowCount(); ++row)
+        depths << model.index(row, 0).data(TDirectoryListBox::DepthRole).toInt();
+    return depths;
+}
+
+std::string rowPath(const QAbstractItemModel& model, int row) {
+    return model.index(row, 0).data(TDirectoryListBox::PathRole).toByteArray().toStdString();
+}
+
+int rowOfPath(const QAbstractItemModel& model, const std::string& path) {
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (rowPath(model, row) == path)
+            return row;
+    return -1;
+}
+
+// Reads and closes every message box that opens while a blocking call runs.
+class MessageBoxCloser : public QObject {
+public:
+    MessageBoxCloser() {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start(5);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+// A top-level window holding one control, so that mouse input can go through
+// the window handle as a real click does.
+template <typename Control> struct Shown {
+    QWidget window;
+    Control* control = new Control(&window);
+
+    Shown() {
+        control->setGeometry(0, 0, 145, 209);
+        window.resize(145, 209);
+        window.show();
+    }
+
+    QPoint inWindow(QPoint viewportPoint) const {
+        return control->viewport()->mapTo(&window, viewportPoint);
+    }
+};
+
+enum class Entry {
+    RegularFile,
+    LinkToFile,
+    LinkToHiddenFile,
+    LinkToFolder,
+    Folder,
+    DanglingLink,
+    Fifo,
+    HiddenFile
+};
+
+enum class OpenBy { DoubleClick, Enter, Return };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(OpenBy)
+
+class TestFileControls : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> temporary_;
+    std::string root_;
+    std::string savedDirectory_;
+    std::vector<std::string> locked_;
+
+    std::string path(const QString& relative) const { return root_ + "/" + bytes(relative); }
+
+    // Takes every permission from a folder for one test; cleanup() gives them back.
+    bool lock(const std::string& folder, mode_t mode = 0) {
+        locked_.push_back(folder);
+        return ::chmod(folder.c_str(), mode) == 0;
+    }
+
+private slots:
+    void init() {
+        savedDirectory_ = currentDirectory();
+        temporary_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(temporary_->isValid());
+        root_ = bytes(QFileInfo(temporary_->path()).canonicalFilePath());
+    }
+
+    void cleanup() {
+        QCOMPARE(::chdir(savedDirectory_.c_str()), 0);
+        for (const std::string& folder : locked_)
+            ::chmod(folder.c_str(), 0755);
+        locked_.clear();
+        // QTemporaryDir goes through QString and misses names that are not UTF-8.
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+        temporary_.reset();
+    }
+
+    // --- The file list ------------------------------------------------------
+
+    void maskMatching_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("suffix in any letter case")
+            << QStringList{"a.icl", "B.ICL", "c.Icl", "d.ico", "e.iclx", "icl", "f.icl.bak"}
+            << "*.icl" << QStringList{"a.icl", "B.ICL", "c.Icl"};
+        QTest::newRow("mask in capitals")
+            << QStringList{"a.icl", "b.dll"} << "*.ICL" << QStringList{"a.icl"};
+        QTest::newRow("several patterns, blanks around them")
+            << QStringList{"x.icl", "y.DLL", "z.exe"} << "*.icl ; *.dll"
+            << QStringList{"x.icl", "y.DLL"};
+        QTest::newRow("question mark is exactly one character")
+            << QStringList{"a.icl", "a1.icl", "A2.ICL", "a12.icl"} << "a?.icl"
+            << QStringList{"a1.icl", "A2.ICL"};
+        QTest::newRow("question mark is one UTF-8 character")
+            << QStringList{"é.icl", "ab.icl", "x.icl"} << "?.icl" << QStringList{"x.icl", "é.icl"};
+        QTest::newRow("star in the middle")
+            << QStringList{"libset.icl", "lib-big-set.icl", "libsets.icl", "xlibset.icl"}
+            << "lib*set.icl" << QStringList{"lib-big-set.icl", "libset.icl"};
+        QTest::newRow("star has to go back over a false start")
+            << QStringList{"aab", "acb", "ba", "abab"} << "*a*b"
+            << QStringList{"aab", "abab", "acb"};
+        QTest::newRow("whole name, letter case ignored")
+            << QStringList{"WINCMD.INI", "wincmd.ini.bak", "xwincmd.ini"} << "wincmd.ini"
+            << QStringList{"WINCMD.INI"};
+        QTest::newRow("star dot star takes names without a dot")
+            << QStringList{"README", "a.b"} << "*.*" << QStringList{"a.b", "README"};
+        QTest::newRow("empty mask lists every file")
+            << QStringList{"one", "two.icl"} << "" << QStringList{"one", "two.icl"};
+        QTest::newRow("sorted ignoring case, ties by bytes")
+            << QStringList{"b.icl", "a.icl", "C.icl", "A.icl", "_.icl"} << "*.icl"
+            << QStringList{"_.icl", "A.icl", "a.icl", "b.icl", "C.icl"};
+    }
+
+    void maskMatching() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, mask);
+        QFETCH(QStringList, expected);
+        for (const QString& file : files)
+            QVERIFY(makeFile(path(file)));
+
+        TFileListBox list;
+        list.setDirectory(root_);
+        list.setMask(mask);
+
+        QCOMPARE(listed(list), expected);
+    }
+
+    void entryKinds_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<bool>("isListed");
+
+        QTest::newRow("regular file") << Entry::RegularFile << true;
+        QTest::newRow("link to a file") << Entry::LinkToFile << true;
+        QTest::newRow("link to a hidden file") << Entry::LinkToHiddenFile << true;
+        QTest::newRow("link to a folder") << Entry::LinkToFolder << false;
+        QTest::newRow("folder") << Entry::Folder << false;
+        QTest::newRow("dangling link") << Entry::DanglingLink << false;
+        QTest::newRow("fifo") << Entry::Fifo << false;
+        QTest::newRow("hidden file") << Entry::HiddenFile << false;
+    }
+
+    void entryKinds() {
+        QFETCH(Entry, entry);
+        QFETCH(bool, isListed);
+        QVERIFY(makeFolder(path("other")));
+        QVERIFY(makeFile(path("other/target")));
+        QVERIFY(makeFile(path("other/.hidden")));
+        const std::string name = path("in/x.icl");
+        QVERIFY(makeFolder(path("in")));
+        switch (entry) {
+        case Entry::RegularFile:
+            QVERIFY(makeFile(name));
+            break;
+        case Entry::LinkToFile:
+            QVERIFY(makeLink(path("other/target"), name));
+            break;
+        case Entry::LinkToHiddenFile:
+            QVERIFY(makeLink(path("other/.hidden"), name));
+            break;
+        case Entry::LinkToFolder:
+            QVERIFY(makeLink(path("other"), name));
+            break;
+        case Entry::Folder:
+            QVERIFY(makeFolder(name));
+            break;
+        case Entry::DanglingLink:
+            QVERIFY(makeLink(path("missing"), name));
+            break;
+        case Entry::Fifo:
+            QCOMPARE(::mkfifo(name.c_str(), 0644), 0);
+            break;
+        case Entry::HiddenFile:
+            QVERIFY(makeFile(path("in/.x.icl")));
+            break;
+        }
+
+        TFileListBox list;
+        list.setMask("*.icl");
+        list.setDirectory(path("in"));
+
+        QCOMPARE(listed(list), isListed ? QStringList{"x.icl"} : QStringList{});
+    }
+
+    void nameThatIsNotUtf8IsKeptByteExact() {
+        const std::string latin1Name = "caf\xE9.icl";
+        const std::string strayBytes = "\xFF\xFE.icl";
+        QVERIFY(makeFile(root_ + "/" + latin1Name));
+        QVERIFY(makeFile(root_ + "/" + strayBytes));
+        QVERIFY(makeFile(path("plain.icl")));
+
+        TFileListBox list;
+        list.setMask("*.icl");
+        list.setDirectory(root_);
+
+        QCOMPARE(list.Count(), 3);
+        QCOMPARE(list.Item(0), latin1Name);
+        QCOMPARE(list.Item(1), std::string("plain.icl"));
+        QCOMPARE(list.Item(2), strayBytes);
+        list.setItemIndex(2);
+        QCOMPARE(list.FileName(), root_ + "/" + strayBytes);
+        QVERIFY(!list.model()->index(2, 0).data().toString().isEmpty());
+    }
+
+    void fileName_data() {
+        QTest::addColumn<QString>("folderSuffix");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("nothing selected") << "" << -1 << "";
+        QTest::newRow("first entry") << "" << 0 << "/a.icl";
+        QTest::newRow("last entry") << "" << 1 << "/b.icl";
+        QTest::newRow("folder given with a trailing slash") << "/" << 1 << "/b.icl";
+    }
+
+    void fileName() {
+        QFETCH(QString, folderSuffix);
+        QFETCH(int, selected);
+        QFETCH(QString, expected);
+        QVERIFY(makeFile(path("a.icl")));
+        QVERIFY(makeFile(path("b.icl")));
+
+        TFileListBox list;
+        list.setDirectory(root_ + bytes(folderSuffix));
+        list.setItemIndex(selected);
+
+        QCOMPARE(list.ItemIndex(), selected);
+        QCOMPARE(list.FileName(), expected.isEmpty() ? std::string() : root_ + bytes(expected));
+    }
+
+    void fileNameInTheRootFolder() {
+        TFileListBox list;
+        list.setMask("*");
+        list.setDirectory("/");
+        if (list.Count() == 0)
+            QSKIP("\"/\" holds no regular file here");
+        list.setItemIndex(0);
+        QCOMPARE(list.FileName(), "/" + list.Item(0));
+    }
+
+    void relistingFollowsTheFolder() {
+        QVERIFY(makeFile(path("a.icl")));
+        TFileListBox list;
+        list.setDirectory(root_);
+        list.setItemIndex(0);
+        QVERIFY(makeFile(path("b.icl")));
+        QCOMPARE(list.Count(), 1);
+
+        list.Update();
+        QCOMPARE(listed(list), (QStringList{"a.icl", "b.icl"}));
+
+        QVERIFY(lock(root_));
+        list.Update();
+        QCOMPARE(list.Count(), 0);
+        QCOMPARE(list.FileName(), std::string());
+    }
+
+    void itemHeight_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("the window's 13") << 13;
+        QTest::newRow("taller rows") << 24;
+    }
+
+    void itemHeight() {
+        QFETCH(int, height);
+        QVERIFY(makeFile(path("a")));
+        QVERIFY(makeFile(path("b")));
+        Shown<TFileListBox> shown;
+        shown.control->setDirectory(root_);
+        shown.control->setItemHeight(height);
+
+        const QRect first = shown.control->visualRect(shown.control->model()->index(0, 0));
+        const QRect second = shown.control->visualRect(shown.control->model()->index(1, 0));
+        QCOMPARE(first.height(), height);
+        QCOMPARE(second.top(), first.top() + height);
+    }
+
+    void pressOnEmptySpaceClearsTheSelection() {
+        QVERIFY(makeFile(path("a.icl")));
+        QVERIFY(makeFile(path("b.icl")));
+        Shown<TFileListBox> shown;
+        TFileListBox& list = *shown.control;
+        list.setItemHeight(13);
+        list.setDirectory(root_);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+
+        const QPoint onSecond = list.visualRect(list.model()->index(1, 0)).center();
+        QTest::mouseClick(shown.window.windowHandle(), Qt::LeftButton, {},
+                          shown.inWindow(onSecond));
+        QCOMPARE(list.FileName(), path("b.icl"));
+
+        QTest::mouseClick(shown.window.windowHandle(), Qt::LeftButton, {},
+                          shown.inWindow(QPoint(40, 150)));
+        QCOMPARE(list.ItemIndex(), -1);
+        QCOMPARE(list.FileName(), std::string());
+    }
+
+    void doubleClick_data() {
+        QTest::addColumn<bool>("onEntry");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("on an entry") << true << "b.icl";
+        QTest::newRow("on empty space") << false << "";
+    }
+
+    void doubleClick() {
+        QFETCH(bool, onEntry);
+        QFETCH(QString, expected);
+        QVERIFY(makeFile(path("a.icl")));
+        QVERIFY(makeFile(path("b.icl")));
+        Shown<TFileListBox> shown;
+        TFileListBox& list = *shown.control;
+        list.setItemHeight(13);
+        list.setDirectory(root_);
+        list.setItemIndex(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        std::vector<std::string> namesAtDoubleClick;
+        connect(&list, &TFileListBox::DblClick, &list,
+                [&] { namesAtDoubleClick.push_back(list.FileName()); });
+
+        const QPoint point =
+            onEntry ? list.visualRect(list.model()->index(1, 0)).center() : QPoint(40, 150);
+        QTest::mouseDClick(shown.window.windowHandle(), Qt::LeftButton, {}, shown.inWindow(point));
+
+        QCOMPARE(namesAtDoubleClick.size(), std::size_t{1});
+        QCOMPARE(namesAtDoubleClick.front(), expected.isEmpty() ? std::string() : path(expected));
+    }
+
+    void enterDoesNotDoubleClick_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    }
+
+    void enterDoesNotDoubleClick() {
+        QFETCH(int, key);
+        QVERIFY(makeFile(path("a.icl")));
+        Shown<TFileListBox> shown;
+        TFileListBox& list = *shown.control;
+        list.setDirectory(root_);
+        list.setItemIndex(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        int doubleClicks = 0;
+        connect(&list, &TFileListBox::DblClick, &list, [&] { ++doubleClicks; });
+
+        QTest::keyClick(&list, Qt::Key(key));
+
+        QCOMPARE(doubleClicks, 0);
+        QCOMPARE(list.FileName(), path("a.icl"));
+    }
+
+    // --- The folder list ----------------------------------------------------
+
+    void folderListShowsThePathAndEverySubfolder() {
+        QVERIFY(makeFolder(path("cur")));
+        for (const char* folder : {"cur/Beta", "cur/.hidden", "cur/alpha"})
+            QVERIFY(makeFolder(path(folder)));
+        QVERIFY(makeLink(path("cur/alpha"), path("cur/link")));
+        QVERIFY(makeFile(path("cur/file.icl")));
+        QVERIFY(makeLink(path("cur/file.icl"), path("cur/fileLink")));
+        QVERIFY(makeLink(path("cur/gone"), path("cur/dangling")));
+
+        TDirectoryListBox list;
+        QVERIFY(list.setDirectory(path("cur")));
+
+        const QStringList components = QFile::decodeName(QByteArray::fromStdString(path("cur")))
+                                           .split('/', Qt::SkipEmptyParts);
+        const auto depth = static_cast<int>(components.size());
+        QStringList expectedTexts{"/"};
+        expectedTexts << components << QStringList{".hidden", "alpha", "Beta", "link"};
+        QList<int> expectedDepths;
+        for (int level = 0; level <= depth; ++level)
+            expectedDepths << level;
+        expectedDepths << QList<int>(4, depth + 1);
+        const QAbstractItemModel& model = *list.model();
+        QCOMPARE(rowTexts(model), expectedTexts);
+        QCOMPARE(rowDepths(model), expectedDepths);
+        QCOMPARE(rowPath(model, 0), std::string("/"));
+        QCOMPARE(rowPath(model, depth), path("cur"));
+        QCOMPARE(rowPath(model, depth + 1), path("cur/.hidden"));
+        QCOMPARE(list.currentIndex().row(), depth);
+
+        const auto icon = [&](int row) {
+            return model.index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey();
+        };
+        QCOMPARE(icon(0), icon(depth));
+        QVERIFY(icon(depth) != icon(depth + 1));
+        QCOMPARE(icon(depth + 1), icon(depth + 4));
+    }
+
+    void folderListAtTheRoot() {
+        TDirectoryListBox list;
+        QVERIFY(list.setDirectory("/"));
+        const QAbstractItemModel& model = *list.model();
+        QCOMPARE(rowPath(model, 0), std::string("/"));
+        QCOMPARE(rowDepths(model).count(0), 1);
+        QVERIFY(rowOfPath(model, "/tmp") > 0);
+        QCOMPARE(
+            model.index(rowOfPath(model, "/tmp"), 0).data(TDirectoryListBox::DepthRole).toInt(), 1);
+    }
+
+    void openingAFolder_data() {
+        QTest::addColumn<OpenBy>("openBy");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("files");
+
+        QTest::newRow("subfolder by double-click")
+            << OpenBy::DoubleClick << "start/sub" << QStringList{"in.icl"};
+        QTest::newRow("subfolder by Enter")
+            << OpenBy::Enter << "start/sub" << QStringList{"in.icl"};
+        QTest::newRow("parent on the path by Return")
+            << OpenBy::Return << "" << QStringList{"up.icl"};
+        QTest::newRow("parent on the path by double-click")
+            << OpenBy::DoubleClick << "" << QStringList{"up.icl"};
+    }
+
+    void openingAFolder() {
+        QFETCH(OpenBy, openBy);
+        QFETCH(QString, target);
+        QFETCH(QStringList, files);
+        QVERIFY(makeFolder(path("start")));
+        QVERIFY(makeFolder(path("start/sub")));
+        QVERIFY(makeFile(path("start/sub/in.icl")));
+        QVERIFY(makeFile(path("start/here.icl")));
+        QVERIFY(makeFile(path("up.icl")));
+        const std::string targetPath = target.isEmpty() ? root_ : path(target);
+
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        TFileListBox fileList;
+        fileList.setMask("*.icl");
+        folders.setFileList(&fileList);
+        QVERIFY(folders.setDirectory(path("start")));
+        QCOMPARE(listed(fileList), QStringList{"here.icl"});
+        std::vector<std::string> announced;
+        connect(&folders, &TDirectoryListBox::DirectoryChanged, &folders,
+                [&](const std::string& folder) { announced.push_back(folder); });
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+
+        const QModelIndex row = folders.model()->index(rowOfPath(*folders.model(), targetPath), 0);
+        QVERIFY(row.isValid());
+        if (openBy == OpenBy::DoubleClick) {
+            folders.scrollTo(row);
+            QTest::mouseDClick(shown.window.windowHandle(), Qt::LeftButton, {},
+                               shown.inWindow(folders.visualRect(row).center()));
+        } else {
+            folders.setCurrentIndex(row);
+            QTest::keyClick(&folders, openBy == OpenBy::Enter ? Qt::Key_Enter : Qt::Key_Return);
+        }
+
+        QCOMPARE(currentDirectory(), targetPath);
+        QCOMPARE(folders.Directory(), targetPath);
+        QCOMPARE(fileList.Directory(), targetPath);
+        QCOMPARE(listed(fileList), files);
+        QCOMPARE(announced, std::vector<std::string>{targetPath});
+    }
+
+    void folderWithANameThatIsNotUtf8() {
+        const std::string folder = root_ + "/dossier \xE9t\xE9";
+        QVERIFY(makeFolder(folder));
+        TDirectoryListBox list;
+        QVERIFY(list.setDirectory(root_));
+        const int row = rowOfPath(*list.model(), folder);
+        QVERIFY(row > 0);
+
+        QVERIFY(list.setDirectory(rowPath(*list.model(), row)));
+        QCOMPARE(currentDirectory(), folder);
+        QCOMPARE(list.Directory(), folder);
+    }
+
+    void folderThatCannotBeOpened_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("error");
+        const int missing = -1;
+        QTest::newRow("no permissions") << 0 << EACCES;
+        QTest::newRow("may enter, may not read") << 0100 << EACCES;
+        QTest::newRow("may read, may not enter") << 0400 << EACCES;
+        QTest::newRow("missing folder") << missing << ENOENT;
+    }
+
+    void folderThatCannotBeOpened() {
+        QFETCH(int, mode);
+        QFETCH(int, error);
+        QVERIFY(makeFolder(path("start")));
+        QVERIFY(makeFile(path("start/here.icl")));
+        const std::string locked = path("start/locked");
+        if (mode >= 0) {
+            QVERIFY(makeFolder(locked));
+            QVERIFY(makeFile(locked + "/inside.icl"));
+            QVERIFY(lock(locked, static_cast<mode_t>(mode)));
+        }
+        TDirectoryListBox folders;
+        TFileListBox fileList;
+        folders.setFileList(&fileList);
+        QVERIFY(folders.setDirectory(path("start")));
+        const QStringList rowsBefore = rowTexts(*folders.model());
+        int announced = 0;
+        connect(&folders, &TDirectoryListBox::DirectoryChanged, &folders, [&] { ++announced; });
+
+        MessageBoxCloser boxes;
+        QVERIFY(!folders.setDirectory(locked));
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.front().contains(QFile::decodeName(QByteArray::fromStdString(locked))),
+                 qPrintable(boxes.texts.front()));
+        QVERIFY2(boxes.texts.front().contains(QString::fromLocal8Bit(std::strerror(error))),
+                 qPrintable(boxes.texts.front()));
+        QCOMPARE(currentDirectory(), path("start"));
+        QCOMPARE(folders.Directory(), path("start"));
+        QCOMPARE(rowTexts(*folders.model()), rowsBefore);
+        QCOMPARE(fileList.Directory(), path("start"));
+        QCOMPARE(listed(fileList), QStringList{"here.icl"});
+        QCOMPARE(announced, 0);
+    }
+
+    // --- Drives -------------------------------------------------------------
+
+    void drivesFromMountInfo_data() {
+        QTest::addColumn<QString>("mountInfo");
+        QTest::addColumn<QStringList>("roots");
+
+        QTest::newRow("disk root and a second disk")
+            << "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+               "23 22 0:5 / /proc rw,nosuid - proc proc rw\n"
+               "24 22 8:17 / /mnt/data rw,relatime shared:2 - xfs /dev/sdb1 rw\n"
+            << QStringList{"/", "/mnt/data"};
+        QTest::newRow("container with an overlay root")
+            << "500 400 0:50 / / rw,relatime - overlay overlay rw,lowerdir=/l,upperdir=/u\n"
+               "501 500 0:52 / /proc rw - proc proc rw\n"
+               "502 500 0:53 / /dev rw - tmpfs tmpfs rw,mode=755\n"
+               "503 502 0:54 / /dev/pts rw - devpts devpts rw\n"
+               "504 500 0:55 / /sys ro - sysfs sysfs ro\n"
+               "505 504 0:26 / /sys/fs/cgroup ro - cgroup2 cgroup rw\n"
+               "506 502 0:51 / /dev/mqueue rw - mqueue mqueue rw\n"
+               "507 502 0:56 / /dev/shm rw - tmpfs shm rw,size=65536k\n"
+            << QStringList{"/"};
+        QTest::newRow("every pseudo file system left out")
+            << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+               "2 1 0:2 / /proc rw - proc proc rw\n"
+               "3 1 0:3 / /sys rw - sysfs sysfs rw\n"
+               "4 1 0:4 / /dev rw - devtmpfs udev rw\n"
+               "5 4 0:5 / /dev/pts rw - devpts devpts rw\n"
+               "6 3 0:6 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+               "7 6 0:7 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n"
+               "8 3 0:8 / /sys/kernel/security rw - securityfs securityfs rw\n"
+               "9 3 0:9 / /sys/kernel/debug rw - debugfs debugfs rw\n"
+               "10 3 0:10 / /sys/kernel/tracing rw - tracefs tracefs rw\n"
+               "11 4 0:11 / /dev/mqueue rw - mqueue mqueue rw\n"
+               "12 3 0:12 / /sys/fs/pstore rw - pstore pstore rw\n"
+               "13 3 0:13 / /sys/fs/bpf rw - bpf bpf rw\n"
+               "14 2 0:14 / /proc/sys/fs/binfmt_misc rw - autofs systemd-1 rw\n"
+               "15 14 0:15 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt_misc rw\n"
+               "16 3 0:16 / /sys/kernel/config rw - configfs configfs rw\n"
+               "17 3 0:17 / /sys/fs/fuse/connections rw - fusectl fusectl rw\n"
+               "18 4 0:18 / /dev/hugepages rw - hugetlbfs hugetlbfs rw\n"
+            << QStringList{"/"};
+        QTest::newRow("the system's tmpfs mounts left out")
+            << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+               "2 1 0:20 / /run rw - tmpfs tmpfs rw\n"
+               "3 2 0:21 / /run/lock rw - tmpfs tmpfs rw\n"
+               "4 2 0:22 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+               "5 1 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
+               "6 1 0:24 / /sys/fs/cgroup ro - tmpfs tmpfs ro\n"
+            << QStringList{"/"};
+        QTest::newRow("network file systems")
+            << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+               "2 1 0:40 / /mnt/nfs rw - nfs server:/export rw\n"
+               "3 1 0:41 / /mnt/nfs4 rw - nfs4 server:/home rw\n"
+               "4 1 0:42 / /mnt/smb rw - cifs //server/share rw\n"
+               "5 1 0:43 / /mnt/smb3 rw - smb3 //server/other rw\n"
+            << QStringList{"/", "/mnt/nfs", "/mnt/nfs4", "/mnt/smb", "/mnt/smb3"};
+        QTest::newRow("FUSE file systems")
+            << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+               "2 1 0:44 / /home/u/remote rw - fuse.sshfs u@host:/ rw\n"
+               "3 1 0:45 / /home/u/cloud rw - fuse.rclone drive: rw\n"
+               "4 1 8:33 / /media/u/WINDOWS rw - fuseblk /dev/sdc1 rw\n"
+            << QStringList{"/", "/home/u/remote", "/home/u/cloud", "/media/u/WINDOWS"};
+        QTest::newRow("root listed after other mounts")
+            << "30 1 8:17 / /boot rw - ext2 /dev/sda2 rw\n"
+               "31 1 8:1 / / rw - btrfs /dev/sda1 rw\n"
+            << QStringList{"/", "/boot"};
+        QTest::newRow("escaped mount points")
+            << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+               "2 1 8:17 / /media/u/My\\040Disk rw - vfat /dev/sdb1 rw\n"
+               "3 1 8:18 / /mnt/tab\\011x rw - vfat /dev/sdb2 rw\n"
+               "4 1 8:19 / /mnt/back\\134slash rw - vfat /dev/sdb3 rw\n"
+               "5 1 8:20 / /mnt/new\\012line rw - vfat /dev/sdb4 rw\n"
+            << QStringList{"/", "/media/u/My Disk", "/mnt/tab\tx", "/mnt/back\\slash",
+                           "/mnt/new\nline"};
+        QTest::newRow("stacked mounts listed once")
+            << "1 0 0:1 / / rw - rootfs rootfs rw\n"
+               "2 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+               "3 2 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+               "4 3 8:18 / /mnt/usb rw - vfat /dev/sdb2 rw\n"
+            << QStringList{"/", "/mnt/usb"};
+        QTest::newRow("several optional fields before the separator")
+            << "1 0 8:1 / / rw shared:1 master:2 propagate_from:3 - ext4 /dev/sda1 rw\n"
+               "2 1 8:17 / /data rw shared:4 master:5 - ext4 /dev/sdb1 rw\n"
+            << QStringList{"/", "/data"};
+        QTest::newRow("bind mount of a folder on a disk")
+            << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+               "2 1 8:1 /srv/share /home/u/share rw - ext4 /dev/sda1 rw\n"
+            << QStringList{"/", "/home/u/share"};
+        QTest::newRow("empty table") << "" << QStringList{"/"};
+        QTest::newRow("damaged lines skipped") << "garbage\n"
+                                                  "1 0 8:1 / /mnt/cut rw -\n"
+                                                  "2 0 8:2 / /mnt/whole rw - ext4 /dev/sda2 rw"
+                                               << QStringList{"/", "/mnt/whole"};
+    }
+
+    void drivesFromMountInfo() {
+        QFETCH(QString, mountInfo);
+        QFETCH(QStringList, roots);
+
+        const std::vector<TDrive> drives = ::drivesFromMountInfo(mountInfo.toStdString());
+
+        QStringList found;
+        for (const TDrive& drive : drives) {
+            found << QString::fromStdString(drive.root);
+            QCOMPARE(drive.label, QString::fromStdString(drive.root));
+            QCOMPARE(drive.currentDirectory, drive.root);
+        }
+        QCOMPARE(found, roots);
+    }
+
+    void systemDrivesAreFoldersStartingWithRoot() {
+        const std::vector<TDrive> drives = systemDrives();
+        QVERIFY(!drives.empty());
+        QCOMPARE(drives.front().root, std::string("/"));
+        for (const TDrive& drive : drives) {
+            struct stat status {};
+            QVERIFY2(::stat(drive.root.c_str(), &status) == 0 && S_ISDIR(status.st_mode),
+                     drive.root.c_str());
+        }
+    }
+
+    void drivesRememberTheirFolders() {
+        for (const char* folder : {"diskA", "diskA/deep", "diskAB", "diskB", "diskB/inner"})
+            QVERIFY(makeFolder(path(folder)));
+        QVERIFY(::chdir(path("diskA").c_str()) == 0);
+        TDirectoryListBox folders;
+        TFileListBox fileList;
+        folders.setFileList(&fileList);
+        TDriveComboBox drives;
+        // The outer drive holds the other two, as "/" holds every mount.
+        drives.setDrives({{"A", path("diskA"), path("diskA")},
+                          {"B", path("diskB"), path("diskB")},
+                          {"outer", root_, root_}});
+        drives.setDirList(&folders);
+        QCOMPARE(drives.DriveIndex(), 0);
+
+        QVERIFY(folders.setDirectory(path("diskA/deep")));
+        QCOMPARE(drives.Drives()[0].currentDirectory, path("diskA/deep"));
+
+        QTest::keyClick(&drives, Qt::Key_Down);
+        QCOMPARE(drives.DriveIndex(), 1);
+        QCOMPARE(currentDirectory(), path("diskB"));
+        QCOMPARE(folders.Directory(), path("diskB"));
+        QCOMPARE(fileList.Directory(), path("diskB"));
+
+        QVERIFY(folders.setDirectory(path("diskB/inner")));
+        QTest::keyClick(&drives, Qt::Key_Up);
+        QCOMPARE(drives.DriveIndex(), 0);
+        QCOMPARE(currentDirectory(), path("diskA/deep"));
+
+        QTest::keyClick(&drives, Qt::Key_Down);
+        QCOMPARE(currentDirectory(), path("diskB/inner"));
+
+        // "diskA" is a name prefix of "diskAB", but only the outer drive holds it.
+        QVERIFY(folders.setDirectory(path("diskAB")));
+        QCOMPARE(drives.DriveIndex(), 2);
+        QCOMPARE(drives.Drives()[2].currentDirectory, path("diskAB"));
+        QCOMPARE(drives.Drives()[0].currentDirectory, path("diskA/deep"));
+        QCOMPARE(drives.Drives()[1].currentDirectory, path("diskB/inner"));
+    }
+
+    void driveThatCannotBeOpened_data() {
+        QTest::addColumn<bool>("rootReadable");
+        QTest::addColumn<QStringList>("reported");
+        QTest::addColumn<int>("driveIndex");
+        QTest::addColumn<QString>("directory");
+
+        QTest::newRow("remembered folder gone: the drive's root")
+            << true << QStringList{"diskB/inner"} << 1 << "diskB";
+        QTest::newRow("drive unreadable: back to the previous drive")
+            << false << QStringList{"diskB/inner", "diskB"} << 0 << "diskA";
+    }
+
+    void driveThatCannotBeOpened() {
+        QFETCH(bool, rootReadable);
+        QFETCH(QStringList, reported);
+        QFETCH(int, driveIndex);
+        QFETCH(QString, directory);
+        for (const char* folder : {"diskA", "diskB", "diskB/inner"})
+            QVERIFY(makeFolder(path(folder)));
+        QVERIFY(::chdir(path("diskA").c_str()) == 0);
+        TDirectoryListBox folders;
+        TDriveComboBox drives;
+        drives.setDrives(
+            {{"A", path("diskA"), path("diskA")}, {"B", path("diskB"), path("diskB/inner")}});
+        drives.setDirList(&folders);
+        QVERIFY(::rmdir(path("diskB/inner").c_str()) == 0);
+        if (!rootReadable)
+            QVERIFY(lock(path("diskB")));
+
+        MessageBoxCloser boxes;
+        QTest::keyClick(&drives, Qt::Key_Down);
+
+        QCOMPARE(boxes.texts.size(), reported.size());
+        for (qsizetype i = 0; i < reported.size(); ++i)
+            QVERIFY2(boxes.texts[i].contains(
+                         QFile::decodeName(QByteArray::fromStdString(path(reported[i]) + "\""))),
+                     qPrintable(boxes.texts[i]));
+        QCOMPARE(drives.DriveIndex(), driveIndex);
+        QCOMPARE(currentDirectory(), path(directory));
+        QCOMPARE(folders.Directory(), path(directory));
+    }
+
+    // --- The filter and the links -------------------------------------------
+
+    void filterParsing_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("descriptions");
+        QTest::addColumn<QString>("firstMask");
+
+        QTest::newRow("the window's single entry")
+            << "Icon Libraries (*.icl)|*.icl" << QStringList{"Icon Libraries (*.icl)"} << "*.icl";
+        QTest::newRow("two entries") << "Icons|*.icl;*.dll|All files|*"
+                                     << QStringList{"Icons", "All files"} << "*.icl;*.dll";
+        QTest::newRow("a description without its mask is dropped")
+            << "Icons|*.icl|Orphan" << QStringList{"Icons"} << "*.icl";
+    }
+
+    void filterParsing() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, descriptions);
+        QFETCH(QString, firstMask);
+        TFilterComboBox box;
+        box.setFilter(filter);
+        QStringList shown;
+        for (int i = 0; i < box.count(); ++i)
+            shown << box.itemText(i);
+        QCOMPARE(shown, descriptions);
+        QCOMPARE(box.currentIndex(), 0);
+        QCOMPARE(box.Mask(), firstMask);
+    }
+
+    void filterAppliesTheChosenMask() {
+        for (const char* file : {"a.icl", "b.txt", "README"})
+            QVERIFY(makeFile(path(file)));
+        TFileListBox fileList;
+        fileList.setDirectory(root_);
+        TFilterComboBox box;
+        box.setFilter("Icon Libraries (*.icl)|*.icl|All files (*.*)|*.*");
+
+        box.setFileList(&fileList);
+        QCOMPARE(fileList.Mask(), QString("*.icl"));
+        QCOMPARE(listed(fileList), QStringList{"a.icl"});
+
+        QTest::keyClick(&box, Qt::Key_Down);
+        QCOMPARE(box.Mask(), QString("*.*"));
+        QCOMPARE(listed(fileList), (QStringList{"a.icl", "b.txt", "README"}));
+
+        QTest::keyClick(&box, Qt::Key_Up);
+        QCOMPARE(listed(fileList), QStringList{"a.icl"});
+    }
+
+    void linkingByName_data() {
+        QTest::addColumn<QString>("fileListName");
+        QTest::addColumn<QString>("dirListName");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("names of the window's controls") << "FileListBox1"
+                                                        << "DirectoryListBox1" << true;
+        QTest::newRow("no names") << ""
+                                  << "" << false;
+        QTest::newRow("names of no control") << "FileListBox9"
+                                             << "Nothing" << false;
+    }
+
+    void linkingByName() {
+        QFETCH(QString, fileListName);
+        QFETCH(QString, dirListName);
+        QFETCH(bool, linked);
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(makeFile(path("sub/a.icl")));
+        QVERIFY(makeFile(path("sub/b.txt")));
+        QVERIFY(::chdir(root_.c_str()) == 0);
+
+        QWidget owner;
+        auto* fileList = new TFileListBox(&owner);
+        fileList->setObjectName("FileListBox1");
+        auto* folders = new TDirectoryListBox(&owner);
+        folders->setObjectName("DirectoryListBox1");
+        folders->setFileList(fileListName);
+        auto* filter = new TFilterComboBox(&owner);
+        filter->setFilter("Icon Libraries (*.icl)|*.icl");
+        filter->setFileList(fileListName);
+        auto* drives = new TDriveComboBox(&owner);
+        drives->setDrives({{"T", root_, root_}});
+        drives->setDirList(dirListName);
+        for (TLinkedControl* control :
+             std::initializer_list<TLinkedControl*>{folders, filter, drives})
+            control->resolveLinks(owner);
+
+        QVERIFY(folders->setDirectory(path("sub")));
+
+        QCOMPARE(fileList->Directory(), linked ? path("sub") : root_);
+        QCOMPARE(fileList->Mask(), linked ? QString("*.icl") : QString("*"));
+        QCOMPARE(drives->Drives()[0].currentDirectory, linked ? path("sub") : root_);
+    }
+};
+
+TOLVANE_TEST_MAIN(TestFileControls)
+#include "tst_filecontrols.moc"
