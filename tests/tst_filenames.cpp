@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::ModalScript;
@@ -28,6 +29,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> folder_;
     std::string settingsFile_;
+    std::string iconLibrary_;
 };
 
 void FileNamesTest::init() {
@@ -39,7 +41,12 @@ void FileNamesTest::init() {
     ::unlink(settingsFile_.c_str());
 }
 
-void FileNamesTest::cleanup() { ::unlink(settingsFile_.c_str()); }
+void FileNamesTest::cleanup() {
+    ::unlink(settingsFile_.c_str());
+    // Removing a folder by name goes through Unicode text, which cannot name
+    // every file, so the icon library goes by its bytes.
+    ::unlink(iconLibrary_.c_str());
+}
 
 void FileNamesTest::installedByteForByte_data() {
     QTest::addColumn<QByteArray>("name");
@@ -61,7 +68,7 @@ void FileNamesTest::installedByteForByte() {
     QFETCH(bool, installable);
     const std::string folder = QFile::encodeName(folder_->path()).toStdString();
     const std::string icons = folder + "/icons";
-    const std::string iconLibrary = icons + "/" + name.toStdString();
+    const std::string iconLibrary = iconLibrary_ = icons + "/" + name.toStdString();
     const std::string wincmd = folder + "/WINCMD.INI";
     QCOMPARE(::mkdir(icons.c_str(), 0700), 0);
     const int fd = ::open(iconLibrary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);

@@ -127,7 +127,7 @@ void WinePrefixTest::windowsPaths() {
     const auto path = wine::windowsPathOf(bytesOf(at(file)), drives);
     QCOMPARE(path.has_value(), !windowsPath.isEmpty());
     if (path)
-        QCOMPARE(QString::fromStdString(*path), windowsPath.arg(QString(resolvedRoot()).replace('/', '\\')));
+        QCOMPARE(QString::fromStdString(*path), windowsPath.replace("%1", QString(resolvedRoot()).replace('/', '\\')));
 }
 
 void WinePrefixTest::drivesAreListedInLetterOrder() {

@@ -6,6 +6,7 @@
 
 #include "TOpenDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
