@@ -13,10 +13,11 @@ int& programNameOnly(int& argc) {
     return argc;
 }
 
-// Debian's fonts-wine carries faces with Tahoma's metrics in a folder that
-// fontconfig does not search.
-constexpr const char* tahomaFaces[] = {"/usr/share/wine/fonts/tahoma.ttf",
-                                       "/usr/share/wine/fonts/tahomabd.ttf"};
+// Debian's fonts-wine carries a face with Tahoma's metrics in a folder that
+// fontconfig does not search. Its bold companion, tahomabd.ttf, has bold
+// widths over regular strokes and would make bold labels look regular, so it
+// is left out and bold is drawn by emboldening the regular face.
+constexpr const char* tahomaFace = "/usr/share/wine/fonts/tahoma.ttf";
 
 } // namespace
 
@@ -28,9 +29,8 @@ TApplication::~TApplication() = default;
 TApplication* TApplication::instance() { return static_cast<TApplication*>(QApplication::instance()); }
 
 void TApplication::Initialize() {
-    for (const char* face : tahomaFaces)
-        if (QFile::exists(face))
-            QFontDatabase::addApplicationFont(face);
+    if (QFile::exists(tahomaFace))
+        QFontDatabase::addApplicationFont(tahomaFace);
 }
 
 void TApplication::setTitle(const QString& title) {

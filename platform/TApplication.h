@@ -24,7 +24,7 @@ public:
 
     static TApplication* instance();
 
-    // Makes the Tahoma-metric faces known, when installed, so that the window
+    // Makes the Tahoma-metric face known, when installed, so that the window
     // keeps its designed text widths.
     void Initialize();
 

@@ -1,5 +1,7 @@
 #include "TForm.h"
 
+#include "TLabel.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,6 +20,8 @@ void TForm::Loaded() {
     if (borderStyle_ == bsSingle)
         setFixedSize(size());
 
+    for (TLabel* label : findChildren<TLabel*>())
+        label->Loaded();
     for (QObject* child : findChildren<QObject*>())
         if (auto* linked = dynamic_cast<TLinkedControl*>(child))
             linked->resolveLinks(*this);

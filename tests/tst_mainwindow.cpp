@@ -466,15 +466,21 @@ void MainWindowTest::controlsStandWhereDesigned() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(int, creationOrder);
-    // Label3 would grow with a path; a cancelled first start leaves it as designed until then.
+    // A cancelled first start: Label3 reads "not defined!!!".
     modals_->answerNextDialog([](TOpenDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     TForm1 form;
     auto* control = form.findChild<QWidget*>(name);
     QVERIFY(control);
-    if (name != "Label3")
-        QCOMPARE(control->geometry(), geometry);
-    else
-        QCOMPARE(control->pos(), geometry.topLeft());
+    // An auto-sized label whose caption needs more room in the font used here
+    // than in the designed one grows to hold it, and only in width.
+    const auto* label = qobject_cast<TLabel*>(control);
+    const int captionWidth = label ? label->sizeHint().width() : 0;
+    if (label && label->AutoSize() && !label->Caption().isEmpty() && captionWidth > geometry.width())
+        geometry.setWidth(captionWidth);
+    // Label3's caption is set at run time, and the label takes that caption's size.
+    if (name == "Label3")
+        geometry.setSize(label->sizeHint());
+    QCOMPARE(control->geometry(), geometry);
     // Created in the designed order, so that a later control lies above an earlier one.
     QList<QWidget*> controls;
     for (QObject* child : form.children())
