@@ -58,6 +58,8 @@ void TLabel::fitCaption() {
         resize(sizeHint());
 }
 
+QStringList TLabel::WrappedLines() const { return linesBrokenAtSpaces(text(), fontMetrics(), width()); }
+
 void TLabel::paintEvent(QPaintEvent* event) {
     if (!wordWrap())
         return QLabel::paintEvent(event);
@@ -65,7 +67,7 @@ void TLabel::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(foregroundRole()));
     const QFontMetrics metrics = fontMetrics();
     int baseline = metrics.ascent();
-    for (const QString& line : linesBrokenAtSpaces(text(), metrics, width())) {
+    for (const QString& line : WrappedLines()) {
         painter.drawText(0, baseline, line);
         baseline += metrics.height();
     }

@@ -26,6 +26,9 @@ public:
     // wider than the one it was designed with.
     void Loaded();
 
+    // The lines a word-wrapped label shows at its present width.
+    QStringList WrappedLines() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

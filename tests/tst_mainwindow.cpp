@@ -429,6 +429,9 @@ void MainWindowTest::windowShape() {
     QCOMPARE(QFontInfo(form->font()).pixelSize(), 11);
     QCOMPARE(form->Label2->Caption(),
              "Choose an icon library...             Double-click the selected file to install it.");
+    // The spaces push the second sentence onto a line of its own; "Double-click" is never split.
+    QCOMPARE(form->Label2->WrappedLines(),
+             (QStringList{"Choose an icon library...", "Double-click the selected file to install it."}));
     QCOMPARE(form->Label10->Caption(), "Tolvane version 0.2");
     QVERIFY(form->Label5->font().bold() && form->Label10->font().bold());
     QVERIFY(!form->Label4->font().bold() && !form->Label6->font().bold());
