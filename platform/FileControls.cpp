@@ -1,6 +1,7 @@
 #include "FileControls.h"
 
 #include "MessageBox.h"
+#include "WinePrefix.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -584,6 +585,13 @@ std::vector<TDrive> systemDrives() {
         return drive.root != "/" &&
                (::stat(drive.root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode));
     });
+    // The drive letters of the user's Wine prefix, so that the Windows side can
+    // be browsed as a file manager running there sees it.
+    if (const auto prefix = wine::userPrefix())
+        for (const wine::Drive& drive : wine::drivesOf(*prefix))
+            drives.push_back({QStringLiteral("%1: %2").arg(QChar::fromLatin1(drive.letter),
+                                                           QFile::decodeName(drive.target.c_str())),
+                              drive.target, drive.target});
     return drives;
 }
 

@@ -126,6 +126,8 @@ struct TDrive {
 // block-device, network or FUSE file systems; pseudo file systems and the
 // system's tmpfs mounts under /dev, /run and /sys left out, and so is any
 // mount point that is not a folder (a container's bind-mounted /etc/hosts).
+// Then the lettered drives of the user's Wine prefix ($WINEPREFIX, else
+// ~/.wine), shown as "c: " and the folder they lead to.
 std::vector<TDrive> systemDrives();
 
 // The same, read from the text of a mountinfo file, for tests.

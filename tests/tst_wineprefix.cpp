@@ -47,6 +47,7 @@ private slots:
     void windowsPaths_data();
     void windowsPaths();
     void drivesAreListedInLetterOrder();
+    void driveBoxOffersTheUserPrefixDrives();
     void doubleClickWritesTheWindowsPath();
     void fileNoDriveReachesIsRefused();
     void wincmdIniOutsideAnyPrefixGetsThePosixPath();
@@ -135,6 +136,29 @@ void WinePrefixTest::drivesAreListedInLetterOrder() {
     for (const wine::Drive& drive : wine::drivesOf(bytesOf(at("wine"))))
         letters += QChar::fromLatin1(drive.letter);
     QCOMPARE(letters, "cdz");
+}
+
+void WinePrefixTest::driveBoxOffersTheUserPrefixDrives() {
+    qputenv("WINEPREFIX", QFile::encodeName(at("wine")));
+    TDirectoryListBox folders;
+    TDriveComboBox drives;
+    drives.setDirList(&folders);
+    qunsetenv("WINEPREFIX");
+    const QString driveC = resolvedRoot() + "/wine/drive_c";
+    const int c = drives.findText("c: " + driveC);
+    QVERIFY2(c >= 0, "the c: drive of the prefix is not offered");
+    QVERIFY(drives.findText("z: /") > c);
+    QCOMPARE(drives.findText("e: " + at("nowhere")), -1);
+
+    // Choosing it moves the browser to the folder the letter leads to.
+    const QString startFolder = QDir::currentPath();
+    drives.setFocus();
+    drives.setCurrentIndex(c - 1);
+    QTest::keyClick(&drives, Qt::Key_Down);
+    QCOMPARE(drives.currentIndex(), c);
+    QCOMPARE(QString::fromStdString(folders.Directory()), driveC);
+    QCOMPARE(QDir::currentPath(), driveC);
+    QDir::setCurrent(startFolder);
 }
 
 void WinePrefixTest::installByDoubleClick(const QString& wincmd, const QString& iconFolder,
