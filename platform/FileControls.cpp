@@ -1,5 +1,6 @@
 #include "FileControls.h"
 
+#include "FileNames.h"
 #include "MessageBox.h"
 #include "WinePrefix.h"
 
@@ -23,7 +24,6 @@
 #include <string_view>
 #include <utility>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,138 +45,8 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-unsigned char foldAsciiCase(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
-
-// Names that differ only in letter case keep a fixed order, by their bytes.
-bool lessIgnoringAsciiCase(const std::string& left, const std::string& right) {
-    const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char l = foldAsciiCase(left[i]);
-        const unsigned char r = foldAsciiCase(right[i]);
-        if (l != r)
-            return l < r;
-    }
-    if (left.size() != right.size())
-        return left.size() < right.size();
-    return left < right;
-}
-
-void sortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), lessIgnoringAsciiCase);
-}
-
-// "?" stands for one character, so it steps over a whole UTF-8 sequence.
-std::size_t nextCharacter(std::string_view name, std::size_t at) {
-    ++at;
-    while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
-        ++at;
-    return at;
-}
-
-// Greedy matching that goes back only to the last "*": linear enough for the
-// short patterns of a file filter, and free of fnmatch's locale and "/" rules.
-bool matchesPattern(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t starPattern = std::string_view::npos;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starPattern = p++;
-            starName = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n = nextCharacter(name, n);
-        } else if (p < pattern.size() && foldAsciiCase(pattern[p]) == foldAsciiCase(name[n])) {
-            ++p;
-            ++n;
-        } else if (starPattern != std::string_view::npos) {
-            p = starPattern + 1;
-            starName = nextCharacter(name, starName);
-            n = starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-class FileMask {
-public:
-    explicit FileMask(const QString& mask) {
-        for (const QString& pattern : mask.split(u';', Qt::SkipEmptyParts)) {
-            const QByteArray bytes = QFile::encodeName(pattern.trimmed());
-            if (bytes.isEmpty())
-                continue;
-            // Windows reads "*.*" as every file, names without a dot included.
-            patterns_.emplace_back(bytes == "*.*" ? QByteArray("*") : bytes);
-        }
-        if (patterns_.empty())
-            patterns_.emplace_back("*");
-    }
-
-    bool matches(std::string_view name) const {
-        return std::any_of(patterns_.begin(), patterns_.end(), [name](const std::string& pattern) {
-            return matchesPattern(pattern, name);
-        });
-    }
-
-private:
-    std::vector<std::string> patterns_;
-};
-
-// Whether an entry is of `wanted` type (DT_REG or DT_DIR) after following a
-// symbolic link. The type readdir gives is trusted; only links and entries of
-// unknown type cost a stat.
-bool entryHasType(int folderFd, const dirent& entry, unsigned char wanted) {
-    if (entry.d_type == wanted)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat status {};
-    if (::fstatat(folderFd, entry.d_name, &status, 0) != 0)
-        return false;
-    const mode_t wantedMode = wanted == DT_DIR ? S_IFDIR : S_IFREG;
-    return (status.st_mode & S_IFMT) == wantedMode;
-}
-
-// Collects the names of `folder` of type `wanted` that `accept` keeps.
-// Answers 0, or the errno of the failure, and then no names.
-template <typename Accept>
-int readFolder(const std::string& folder, unsigned char wanted, Accept accept,
-               std::vector<std::string>& names) {
-    names.clear();
-    DIR* stream = ::opendir(folder.c_str());
-    if (!stream)
-        return errno;
-    const int folderFd = ::dirfd(stream);
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        const std::string_view name(entry->d_name);
-        if (accept(name) && entryHasType(folderFd, *entry, wanted))
-            names.emplace_back(name);
-    }
-    ::closedir(stream);
-    if (error != 0)
-        names.clear();
-    return error;
-}
-
-// Every subfolder, hidden ones included: a Wine prefix lives in ~/.wine.
-int readSubfolders(const std::string& folder, std::vector<std::string>& names) {
-    return readFolder(
-        folder, DT_DIR, [](std::string_view name) { return name != "." && name != ".."; }, names);
+std::string encodedName(const QString& text) {
+    return QFile::encodeName(text).toStdString();
 }
 
 // Path-wise: "/mnt/a" holds "/mnt/a/b" but not "/mnt/ab".
@@ -340,15 +210,10 @@ void TFileListBox::setDirectory(const std::string& folder) {
 }
 
 void TFileListBox::Update() {
-    const FileMask mask(mask_);
-    std::vector<std::string> names;
     // An unreadable folder lists nothing; the folder list reports why.
-    readFolder(
-        directory_, DT_REG,
-        [&mask](std::string_view name) { return name.front() != '.' && mask.matches(name); },
-        names);
-    sortNames(names);
-    model_->setNames(std::move(names));
+    filenames::FolderListing listing =
+        filenames::listFolder(directory_, filenames::FileMask(encodedName(mask_)));
+    model_->setNames(std::move(listing.files));
 }
 
 int TFileListBox::Count() const {
@@ -399,9 +264,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     setItemHeight(16);
     connect(this, &QAbstractItemView::doubleClicked, this, &TDirectoryListBox::openItem);
 
-    std::vector<std::string> subfolders;
-    readSubfolders(directory_, subfolders);
-    showFolder(std::move(subfolders));
+    showFolder(filenames::listFolder(directory_).subfolders);
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;
@@ -420,10 +283,10 @@ void TDirectoryListBox::setFileList(TFileListBox* fileList) {
 }
 
 bool TDirectoryListBox::setDirectory(const std::string& folder) {
-    std::vector<std::string> subfolders;
     // Read before entering: a folder that can be entered but not read must
     // not become the current directory.
-    int error = readSubfolders(folder, subfolders);
+    filenames::FolderListing listing = filenames::listFolder(folder);
+    int error = listing.error;
     if (error == 0 && ::chdir(folder.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -432,7 +295,7 @@ bool TDirectoryListBox::setDirectory(const std::string& folder) {
         return false;
     }
     directory_ = currentDirectory();
-    showFolder(std::move(subfolders));
+    showFolder(std::move(listing.subfolders));
     if (fileList_)
         fileList_->setDirectory(directory_);
     emit DirectoryChanged(directory_);
@@ -459,7 +322,6 @@ void TDirectoryListBox::openItem(const QModelIndex& index) {
 }
 
 void TDirectoryListBox::showFolder(std::vector<std::string> subfolders) {
-    sortNames(subfolders);
     std::vector<FolderRow> rows;
     rows.push_back({"/", "/", 0, true});
     int depth = 0;
@@ -672,11 +534,9 @@ TFilterComboBox::TFilterComboBox(QWidget* parent)
 void TFilterComboBox::setFilter(const QString& filter) {
     clear();
     masks_.clear();
-    const QStringList parts = filter.split(u'|');
-    // A description without its mask at the end is no entry.
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        addItem(parts[i]);
-        masks_.push_back(parts[i + 1]);
+    for (const filenames::FileType& type : filenames::splitFilter(filter.toStdString())) {
+        addItem(QString::fromStdString(type.description));
+        masks_.push_back(QString::fromStdString(type.mask));
     }
     applyMask();
 }

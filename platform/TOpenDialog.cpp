@@ -20,14 +20,12 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 // The entries of one folder: its subfolders, then its matching files. Names
@@ -76,140 +74,16 @@ private:
 namespace {
 
 using Entry = DialogEntryModel::Entry;
-using Patterns = std::vector<std::string>;
 
-unsigned char lowerAscii(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-// "?" stands for one character, and a character of a UTF-8 name may take
-// several bytes.
-std::size_t characterLength(std::string_view name, std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        ++end;
-    return end - at;
-}
-
-// Letter case is ignored as Windows users expect: ".ICL" files copied from
-// Windows must show.
-bool matchesPattern(std::string_view pattern, std::string_view name) {
-    // On Windows "*.*" lists every file, also names without a dot.
-    if (pattern == "*.*")
-        return true;
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t starPattern = std::string_view::npos;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += characterLength(name, n);
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starPattern = p++;
-            starName = n;
-        } else if (p < pattern.size() && lowerAscii(pattern[p]) == lowerAscii(name[n])) {
-            ++p;
-            ++n;
-        } else if (starPattern != std::string_view::npos) {
-            // Let the last "*" swallow one more byte and try again from there.
-            p = starPattern + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-bool matchesAny(const Patterns& patterns, std::string_view name) {
-    // A file type without a pattern lists every file.
-    return patterns.empty() ||
-           std::any_of(patterns.begin(), patterns.end(),
-                       [&](const std::string& pattern) { return matchesPattern(pattern, name); });
-}
-
-Patterns splitPatterns(const QString& text) {
-    Patterns patterns;
-    for (const QString& part : text.split(';')) {
-        const QString pattern = part.trimmed();
-        if (!pattern.isEmpty())
-            patterns.push_back(QFile::encodeName(pattern).toStdString());
-    }
-    return patterns;
-}
-
-bool lessIgnoringCase(const std::string& left, const std::string& right) {
-    const auto folded = [](char a, char b) {
-        return lowerAscii(a) < lowerAscii(b);
-    };
-    if (std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), folded))
-        return true;
-    if (std::lexicographical_compare(right.begin(), right.end(), left.begin(), left.end(), folded))
-        return false;
-    // Names that differ only in case keep one stable order.
-    return left < right;
-}
-
-enum class Kind { folder, file, other };
-
-// Symbolic links count as what they point to; the entry's own type saves a
-// stat call for everything else.
-Kind kindOf(int folderDescriptor, const dirent& item) {
-    if (item.d_type == DT_DIR)
-        return Kind::folder;
-    if (item.d_type == DT_REG)
-        return Kind::file;
-    if (item.d_type != DT_LNK && item.d_type != DT_UNKNOWN)
-        return Kind::other;
-    struct stat status {};
-    if (::fstatat(folderDescriptor, item.d_name, &status, 0) != 0)
-        return Kind::other;
-    if (S_ISDIR(status.st_mode))
-        return Kind::folder;
-    return S_ISREG(status.st_mode) ? Kind::file : Kind::other;
-}
-
-struct FolderListing {
+// Folders first, then files, as the list shows them.
+std::vector<Entry> entriesOf(filenames::FolderListing listing) {
     std::vector<Entry> entries;
-    int error = 0;
-};
-
-// Every subfolder, hidden ones too, so that a Wine prefix such as ~/.wine can
-// be reached; then the regular files that match, hidden ones left out.
-FolderListing readFolder(const std::string& folder, const Patterns& patterns) {
-    FolderListing listing;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        listing.error = errno;
-        return listing;
-    }
-    std::vector<Entry> files;
-    errno = 0;
-    while (const dirent* item = ::readdir(dir)) {
-        const std::string_view name(item->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const Kind kind = kindOf(::dirfd(dir), *item);
-        if (kind == Kind::folder)
-            listing.entries.push_back({std::string(name), true});
-        else if (kind == Kind::file && name.front() != '.' && matchesAny(patterns, name))
-            files.push_back({std::string(name), false});
-        errno = 0;
-    }
-    listing.error = errno;
-    ::closedir(dir);
-    const auto byName = [](const Entry& a, const Entry& b) {
-        return lessIgnoringCase(a.name, b.name);
-    };
-    std::sort(listing.entries.begin(), listing.entries.end(), byName);
-    std::sort(files.begin(), files.end(), byName);
-    listing.entries.insert(listing.entries.end(), std::make_move_iterator(files.begin()),
-                           std::make_move_iterator(files.end()));
-    return listing;
+    entries.reserve(listing.subfolders.size() + listing.files.size());
+    for (std::string& name : listing.subfolders)
+        entries.push_back({std::move(name), true});
+    for (std::string& name : listing.files)
+        entries.push_back({std::move(name), false});
+    return entries;
 }
 
 std::string childPath(const std::string& folder, const std::string& name) {
@@ -427,28 +301,24 @@ void TOpenDialog::applyFileEditStyle() {
 void TOpenDialog::loadFileTypes() {
     const QSignalBlocker blocker(fileType_);
     fileType_->clear();
-    typePatterns_.clear();
-    if (!filter_.isEmpty()) {
-        const QStringList parts = filter_.split('|');
-        for (qsizetype at = 0; at < parts.size(); at += 2) {
-            fileType_->addItem(parts[at]);
-            typePatterns_.push_back(
-                splitPatterns(at + 1 < parts.size() ? parts[at + 1] : QString()));
-        }
+    typeMasks_.clear();
+    for (const filenames::FileType& type : filenames::splitFilter(filter_.toStdString())) {
+        fileType_->addItem(QString::fromStdString(type.description));
+        typeMasks_.emplace_back(type.mask);
     }
     fileType_->setCurrentIndex(0);
-    patterns_ = typePatterns_.empty() ? Patterns{} : typePatterns_.front();
+    mask_ = typeMasks_.empty() ? filenames::FileMask() : typeMasks_.front();
 }
 
 void TOpenDialog::chooseFileType(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= typePatterns_.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= typeMasks_.size())
         return;
-    patterns_ = typePatterns_[static_cast<std::size_t>(index)];
+    mask_ = typeMasks_[static_cast<std::size_t>(index)];
     reload();
 }
 
 bool TOpenDialog::goTo(const std::string& folder, bool reportFailure) {
-    FolderListing listing = readFolder(folder, patterns_);
+    filenames::FolderListing listing = filenames::listFolder(folder, mask_);
     if (listing.error != 0) {
         if (reportFailure)
             reportUnreadable(folder, listing.error);
@@ -456,7 +326,7 @@ bool TOpenDialog::goTo(const std::string& folder, bool reportFailure) {
         return false;
     }
     folder_ = folder;
-    model_->setEntries(std::move(listing.entries));
+    model_->setEntries(entriesOf(std::move(listing)));
     showLookIn();
     upButton_->setEnabled(folder_ != "/");
     return true;
@@ -545,9 +415,9 @@ void TOpenDialog::openChosen() {
 void TOpenDialog::applyTypedPattern(const std::string& path) {
     const std::string folder = parentFolder(path);
     const std::string pattern = path.substr(path.rfind('/') + 1);
-    Patterns previous = std::exchange(patterns_, Patterns{pattern});
+    filenames::FileMask previous = std::exchange(mask_, filenames::FileMask(pattern));
     if (!goTo(folder)) {
-        patterns_ = std::move(previous);
+        mask_ = std::move(previous);
         return;
     }
     offer(decodedName(pattern), {});

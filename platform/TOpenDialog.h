@@ -15,6 +15,8 @@
 // After a choice, FileName is the full path of the first file chosen; after a
 // cancel it keeps its previous value. File names are byte strings.
 
+#include "FileNames.h"
+
 #include <QDialog>
 
 #include <string>
@@ -90,10 +92,10 @@ private:
     std::string fileName_;
     std::string folder_;
 
-    // The patterns of each file type, and the ones the list shows now (a
-    // typed wildcard name replaces the chosen type's).
-    std::vector<std::vector<std::string>> typePatterns_;
-    std::vector<std::string> patterns_;
+    // The mask of each file type, and the one the list shows now (a typed
+    // wildcard name replaces the chosen type's).
+    std::vector<filenames::FileMask> typeMasks_;
+    filenames::FileMask mask_;
 
     // What the name edit was last given by the program rather than typed,
     // with the byte-exact names it stands for; names the text cannot carry

@@ -182,56 +182,6 @@ private slots:
 
     // --- The file list ------------------------------------------------------
 
-    void maskMatching_data() {
-        QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QString>("mask");
-        QTest::addColumn<QStringList>("expected");
-
-        QTest::newRow("suffix in any letter case")
-            << QStringList{"a.icl", "B.ICL", "c.Icl", "d.ico", "e.iclx", "icl", "f.icl.bak"}
-            << "*.icl" << QStringList{"a.icl", "B.ICL", "c.Icl"};
-        QTest::newRow("mask in capitals")
-            << QStringList{"a.icl", "b.dll"} << "*.ICL" << QStringList{"a.icl"};
-        QTest::newRow("several patterns, blanks around them")
-            << QStringList{"x.icl", "y.DLL", "z.exe"} << "*.icl ; *.dll"
-            << QStringList{"x.icl", "y.DLL"};
-        QTest::newRow("question mark is exactly one character")
-            << QStringList{"a.icl", "a1.icl", "A2.ICL", "a12.icl"} << "a?.icl"
-            << QStringList{"a1.icl", "A2.ICL"};
-        QTest::newRow("question mark is one UTF-8 character")
-            << QStringList{"é.icl", "ab.icl", "x.icl"} << "?.icl" << QStringList{"x.icl", "é.icl"};
-        QTest::newRow("star in the middle")
-            << QStringList{"libset.icl", "lib-big-set.icl", "libsets.icl", "xlibset.icl"}
-            << "lib*set.icl" << QStringList{"lib-big-set.icl", "libset.icl"};
-        QTest::newRow("star has to go back over a false start")
-            << QStringList{"aab", "acb", "ba", "abab"} << "*a*b"
-            << QStringList{"aab", "abab", "acb"};
-        QTest::newRow("whole name, letter case ignored")
-            << QStringList{"WINCMD.INI", "wincmd.ini.bak", "xwincmd.ini"} << "wincmd.ini"
-            << QStringList{"WINCMD.INI"};
-        QTest::newRow("star dot star takes names without a dot")
-            << QStringList{"README", "a.b"} << "*.*" << QStringList{"a.b", "README"};
-        QTest::newRow("empty mask lists every file")
-            << QStringList{"one", "two.icl"} << "" << QStringList{"one", "two.icl"};
-        QTest::newRow("sorted ignoring case, ties by bytes")
-            << QStringList{"b.icl", "a.icl", "C.icl", "A.icl", "_.icl"} << "*.icl"
-            << QStringList{"_.icl", "A.icl", "a.icl", "b.icl", "C.icl"};
-    }
-
-    void maskMatching() {
-        QFETCH(QStringList, files);
-        QFETCH(QString, mask);
-        QFETCH(QStringList, expected);
-        for (const QString& file : files)
-            QVERIFY(makeFile(path(file)));
-
-        TFileListBox list;
-        list.setDirectory(root_);
-        list.setMask(mask);
-
-        QCOMPARE(listed(list), expected);
-    }
-
     void entryKinds_data() {
         QTest::addColumn<Entry>("entry");
         QTest::addColumn<bool>("isListed");

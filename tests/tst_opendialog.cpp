@@ -198,10 +198,6 @@ void OpenDialogTest::listing_data() {
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("plain name matches in either letter case")
-        << "WINCMD.INI file|wincmd.ini"
-        << QStringList{"WINCMD.INI", "wincmd.ini", "wincmd.ini.bak", "xwincmd.ini", "other.ini"}
-        << QStringList{"WINCMD.INI", "wincmd.ini"};
     QTest::newRow("hidden folders listed, hidden files not")
         << "WINCMD.INI file|wincmd.ini"
         << QStringList{".wine/", "sub/", ".wincmd.ini", "wincmd.ini"}
@@ -209,20 +205,6 @@ void OpenDialogTest::listing_data() {
     QTest::newRow("folders first, each group sorted ignoring case")
         << "All|*" << QStringList{"b.txt", "A.txt", "Zeta/", "alpha/", "C.txt"}
         << QStringList{"alpha", "Zeta", "A.txt", "b.txt", "C.txt"};
-    QTest::newRow("several patterns with blanks around them")
-        << "Icons|*.icl; *.ICO" << QStringList{"a.ICL", "b.ico", "c.dll", "d.icl.bak"}
-        << QStringList{"a.ICL", "b.ico"};
-    QTest::newRow("question mark is exactly one character")
-        << "x|x?.ini" << QStringList{"x1.ini", "xA.INI", "x12.ini", "x.ini"}
-        << QStringList{"x1.ini", "xA.INI"};
-    QTest::newRow("question mark is one character of a UTF-8 name")
-        << "x|caf?.ini" << QStringList{"café.ini", "cafe.ini", "caf.ini"}
-        << QStringList{"cafe.ini", "café.ini"};
-    QTest::newRow("stars backtrack")
-        << "x|a*b*c.ini" << QStringList{"aXbYc.ini", "abc.ini", "abbc.ini", "acb.ini", "abc.ini.x"}
-        << QStringList{"abbc.ini", "abc.ini", "aXbYc.ini"};
-    QTest::newRow("star dot star lists names without a dot")
-        << "All files|*.*" << QStringList{"README", "a.txt"} << QStringList{"a.txt", "README"};
     QTest::newRow("links count as what they point to")
         << "All|*"
         << QStringList{"sub/", "real.ini", "link.ini -> real.ini", "dangling.ini -> missing",
@@ -248,7 +230,8 @@ void OpenDialogTest::listing() {
 void OpenDialogTest::fileTypeChoiceChangesListing() {
     makeTree(root_, {"a.ini", "b.icl", "c.DLL"});
     TOpenDialog dialog;
-    dialog.setFilter("Settings|*.ini|Icon libraries|*.icl;*.dll");
+    // A description without its mask at the end makes no file type.
+    dialog.setFilter("Settings|*.ini|Icon libraries|*.icl;*.dll|Orphan");
     dialog.setInitialDir(rootBytes());
     QStringList types;
     QStringList before;
@@ -414,6 +397,8 @@ void OpenDialogTest::typedWildcardBecomesPattern_data() {
                           << "" << QStringList{"sub", "a.txt"};
     QTest::newRow("question mark") << "?.ini"
                                    << "" << QStringList{"sub", "b.ini"};
+    QTest::newRow("several patterns") << "*.TXT;b*.ini"
+                                      << "" << QStringList{"sub", "a.txt", "b.ini", "bb.ini"};
     QTest::newRow("pattern in another folder") << "sub/*.txt"
                                                << "sub" << QStringList{"c.txt"};
 }

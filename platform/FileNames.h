@@ -1,0 +1,61 @@
+#pragma once
+
+// File names as the file browsers of this program treat them: byte strings,
+// exactly as the file system gives them, matched against the masks of file
+// types and sorted the way a Windows user expects, letter case ignored.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace filenames {
+
+// One pattern or several separated by ";", blanks around each ignored. "*"
+// stands for any run of characters, "?" for exactly one character (a whole
+// UTF-8 sequence), anything else for itself, ASCII letters in either case
+// (icon libraries copied from Windows are often named ".ICL"). "*.*" is
+// every file, names without a dot included, as on Windows; a mask
+// without any pattern is every file too.
+class FileMask {
+public:
+    FileMask() = default;
+    explicit FileMask(std::string_view mask);
+
+    bool matches(std::string_view name) const;
+
+private:
+    std::vector<std::string> patterns_;
+};
+
+// The order of a listing: ASCII letter case ignored; names that differ only
+// in case by their bytes, so that the order is total and never changes.
+bool lessIgnoringAsciiCase(std::string_view left, std::string_view right);
+
+// What a folder holds for a file browser, each list in the order of
+// lessIgnoringAsciiCase. A symbolic link counts as what it leads to; a
+// dangling link, a device or a pipe is neither a folder nor a file.
+struct FolderListing {
+    // Every subfolder, hidden ones too: a Wine prefix lives in ~/.wine.
+    std::vector<std::string> subfolders;
+    // The regular files the mask matches, hidden ones left out.
+    std::vector<std::string> files;
+    // 0, or the errno of the failure to read the folder; then both lists are empty.
+    int error = 0;
+};
+
+// The subfolders of `folder` alone; files are not looked at.
+FolderListing listFolder(const std::string& folder);
+// The subfolders of `folder` and its files that `mask` matches.
+FolderListing listFolder(const std::string& folder, const FileMask& mask);
+
+// One file type of a filter: "Icon Libraries (*.icl)" and "*.icl".
+struct FileType {
+    std::string description;
+    std::string mask;
+};
+
+// The file types of a filter of "description|mask" pairs. A description
+// without its mask at the end makes no file type.
+std::vector<FileType> splitFilter(std::string_view filter);
+
+} // namespace filenames
