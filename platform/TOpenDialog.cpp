@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -178,7 +179,6 @@ TOpenDialog::TOpenDialog(QWidget* parent)
     : QDialog(parent) {
     setModal(true);
     setSizeGripEnabled(true);
-    buildWidgets();
     resize(560, 380);
 }
 
@@ -254,6 +254,9 @@ void TOpenDialog::buildWidgets() {
 }
 
 bool TOpenDialog::Execute() {
+    // Built on first use: most starts of the program never show the dialog.
+    if (!model_)
+        buildWidgets();
     applyFileEditStyle();
     fileView_->setSelectionMode((options_ & ofAllowMultiSelect) != 0
                                     ? QAbstractItemView::ExtendedSelection
@@ -268,6 +271,10 @@ bool TOpenDialog::Execute() {
           fileName_.empty() ? std::vector<std::string>{} : std::vector<std::string>{fileName_});
     nameEdit_->selectAll();
     nameEdit_->setFocus();
+    // On a first run the main window is not on screen yet to centre over.
+    const QWidget* owner = parentWidget();
+    if ((!owner || !owner->isVisible()) && screen())
+        move(screen()->availableGeometry().center() - rect().center());
     return exec() == QDialog::Accepted;
 }
 
