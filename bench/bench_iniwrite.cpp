@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <new>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -45,7 +45,9 @@ void operator delete(void* block) noexcept {
 
 #pragma GCC diagnostic pop
 
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
 
 namespace {
 
@@ -56,8 +58,8 @@ std::string makeWincmdIni() {
     for (int section = 0; text.size() < (1u << 20) - 4096; ++section) {
         text += "[Section" + std::to_string(section) + "]\r\n";
         for (int key = 0; key < 40; ++key)
-            text += "Key" + std::to_string(key) + "=value number " + std::to_string(section * 40 + key) +
-                    " of the file manager\r\n";
+            text += "Key" + std::to_string(key) + "=value number " +
+                    std::to_string(section * 40 + key) + " of the file manager\r\n";
         text += "\r\n";
     }
     text += "[Configuration]\r\nIconLib=C:\\Icons\\old.icl\r\nShowHidden=1\r\n[Last]\r\nx=1\r\n";
@@ -150,8 +152,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ratio = reporter.seconds("BM_WriteIconLib/min_time:2.000") /
                          reporter.seconds("BM_CopyFile/min_time:2.000");
-    std::cout << "\nwrite IconLib into a " << fixture().contents.size() << "-byte WINCMD.INI / copy of it: "
-              << ratio << " (target: at most 1.5)\n";
+    std::cout << "\nwrite IconLib into a " << fixture().contents.size()
+              << "-byte WINCMD.INI / copy of it: " << ratio << " (target: at most 1.5)\n";
     const double extra = static_cast<double>(peakExtraMemoryOfOneWrite());
     std::cout << "peak extra memory of one write / file size: "
               << extra / static_cast<double>(fixture().contents.size())

@@ -27,7 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Window> long long microsecondsUntilShown(Window& window, Clock::time_point start) {
+template <typename Window>
+long long microsecondsUntilShown(Window& window, Clock::time_point start) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::exit(2);
@@ -123,9 +124,12 @@ int main(int argc, char** argv) {
         ::unlink(settingsFile.c_str());
 
     std::printf("start-up until the window is shown, median of %d fresh processes each:\n", rounds);
-    std::printf("  bare Qt window with one label: %7.1f ms  %6.1f MB peak\n", median(bareTime), median(bareMemory));
+    std::printf("  bare Qt window with one label: %7.1f ms  %6.1f MB peak\n", median(bareTime),
+                median(bareMemory));
     std::printf("  Tolvane window:                %7.1f ms  %6.1f MB peak\n", median(tolvaneTime),
                 median(tolvaneMemory));
-    std::printf("  time ratio:   %.2f (target: at most 1.2)\n", median(tolvaneTime) / median(bareTime));
-    std::printf("  memory ratio: %.2f (target: at most 1.2)\n", median(tolvaneMemory) / median(bareMemory));
+    std::printf("  time ratio:   %.2f (target: at most 1.2)\n",
+                median(tolvaneTime) / median(bareTime));
+    std::printf("  memory ratio: %.2f (target: at most 1.2)\n",
+                median(tolvaneMemory) / median(bareMemory));
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-QString shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString shown(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 // The path as the file manager will read it. Under Wine it reads Windows
 // paths with drive letters; a POSIX path would be stored, reported as

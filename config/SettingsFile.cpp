@@ -55,13 +55,16 @@ std::string settingsFileNameFor(std::string_view executablePath, const Host& hos
     return configHome + "/tolvane/" + std::string(fileName);
 }
 
-std::string settingsFileName() { return settingsFileNameFor(executablePath(), realHost()); }
+std::string settingsFileName() {
+    return settingsFileNameFor(executablePath(), realHost());
+}
 
 void createFolderOf(const std::string& settingsFileName) {
     // Each missing folder along the path, as `mkdir -p` would; a folder that
     // cannot be made shows up as the write error of the settings write itself.
     const std::size_t end = settingsFileName.rfind('/');
-    for (std::size_t slash = settingsFileName.find('/', 1); slash != std::string::npos && slash <= end;
+    for (std::size_t slash = settingsFileName.find('/', 1);
+         slash != std::string::npos && slash <= end;
          slash = settingsFileName.find('/', slash + 1)) {
         const std::string folder = settingsFileName.substr(0, slash);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)

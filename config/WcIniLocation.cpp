@@ -12,7 +12,9 @@ namespace {
 constexpr std::string_view settingsSection = "main";
 constexpr std::string_view settingsKey = "wcini_path";
 
-QString shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString shown(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 } // namespace
 

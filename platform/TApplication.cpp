@@ -26,7 +26,9 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication() = default;
 
-TApplication* TApplication::instance() { return static_cast<TApplication*>(QApplication::instance()); }
+TApplication* TApplication::instance() {
+    return static_cast<TApplication*>(QApplication::instance());
+}
 
 void TApplication::Initialize() {
     if (QFile::exists(tahomaFace))
@@ -39,9 +41,13 @@ void TApplication::setTitle(const QString& title) {
     title_ = title;
 }
 
-void TApplication::adoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+void TApplication::adoptForm(std::unique_ptr<TForm> form) {
+    forms_.push_back(std::move(form));
+}
 
-TForm* TApplication::MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+TForm* TApplication::MainForm() const {
+    return forms_.empty() ? nullptr : forms_.front().get();
+}
 
 int TApplication::Run() {
     if (TForm* main = MainForm())

@@ -7,7 +7,8 @@ class TBevel : public QFrame {
     Q_OBJECT
 
 public:
-    explicit TBevel(QWidget* parent = nullptr) : QFrame(parent) {
+    explicit TBevel(QWidget* parent = nullptr)
+        : QFrame(parent) {
         setFrameStyle(QFrame::Box | QFrame::Sunken);
         setLineWidth(1);
     }

@@ -7,5 +7,6 @@ class TButton : public QPushButton {
     Q_OBJECT
 
 public:
-    explicit TButton(QWidget* parent = nullptr) : QPushButton(parent) {}
+    explicit TButton(QWidget* parent = nullptr)
+        : QPushButton(parent) {}
 };

@@ -5,11 +5,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {}
+TForm::TForm(QWidget* parent)
+    : QWidget(parent) {}
 
 void TForm::Loaded() {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (borderIcons_ & biSystemMenu)
         flags |= Qt::WindowSystemMenuHint;
     if (borderIcons_ & biMinimize)

@@ -33,7 +33,8 @@ QStringList linesBrokenAtSpaces(const QString& text, const QFontMetrics& metrics
 
 } // namespace
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+TLabel::TLabel(QWidget* parent)
+    : QLabel(parent) {
     // Text starts at the top left corner, as the layout was designed, and is
     // never read as markup: a path may hold "<".
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -58,7 +59,9 @@ void TLabel::fitCaption() {
         resize(sizeHint());
 }
 
-QStringList TLabel::WrappedLines() const { return linesBrokenAtSpaces(text(), fontMetrics(), width()); }
+QStringList TLabel::WrappedLines() const {
+    return linesBrokenAtSpaces(text(), fontMetrics(), width());
+}
 
 void TLabel::paintEvent(QPaintEvent* event) {
     if (!wordWrap())

@@ -13,7 +13,8 @@ namespace wine {
 namespace {
 
 std::optional<std::string> resolved(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
     return real ? std::optional<std::string>(real.get()) : std::nullopt;
 }
 
@@ -63,8 +64,8 @@ std::optional<std::string> userPrefix() {
     const char* configured = std::getenv("WINEPREFIX");
     const char* home = std::getenv("HOME");
     const std::string prefix = configured && *configured ? configured
-                               : home && *home         ? std::string(home) + "/.wine"
-                                                       : std::string();
+                               : home && *home           ? std::string(home) + "/.wine"
+                                                         : std::string();
     if (prefix.empty() || !isFolder(prefix + "/dosdevices"))
         return std::nullopt;
     return resolved(prefix);
@@ -90,7 +91,8 @@ std::vector<Drive> drivesOf(const std::string& prefix) {
     return drives;
 }
 
-std::optional<std::string> windowsPathOf(const std::string& file, const std::vector<Drive>& drives) {
+std::optional<std::string> windowsPathOf(const std::string& file,
+                                         const std::vector<Drive>& drives) {
     // The folder is resolved, the name kept: Wine follows a link to a file itself.
     const auto folder = resolved(parentOf(file));
     if (!folder)

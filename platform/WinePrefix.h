@@ -11,8 +11,8 @@
 namespace wine {
 
 struct Drive {
-    char letter;         // lower case, as Wine names them
-    std::string target;  // the drive's folder, symbolic links resolved
+    char letter;        // lower case, as Wine names them
+    std::string target; // the drive's folder, symbolic links resolved
 };
 
 // The prefix that holds `file`: the nearest folder above it, symbolic links

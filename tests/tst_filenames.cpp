@@ -90,7 +90,8 @@ void FileNamesTest::installedByteForByte() {
     TFileListBox& list = *form.FileListBox1;
     QCOMPARE(list.Count(), 1);
     QCOMPARE(QByteArray::fromStdString(list.Item(0)), name);
-    const QPoint inWindow = list.viewport()->mapTo(&form, list.visualRect(list.model()->index(0, 0)).center());
+    const QPoint inWindow =
+        list.viewport()->mapTo(&form, list.visualRect(list.model()->index(0, 0)).center());
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
     QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
     QTRY_COMPARE(modals.messages().size(), std::size_t(1));
@@ -99,10 +100,12 @@ void FileNamesTest::installedByteForByte() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     if (installable) {
         QCOMPARE(modals.messages().at(0).text, "Icon library changed!");
-        QCOMPARE(file.readAll(), "[Configuration]\r\nIconLib=" + QByteArray::fromStdString(iconLibrary) + "\r\n");
+        QCOMPARE(file.readAll(),
+                 "[Configuration]\r\nIconLib=" + QByteArray::fromStdString(iconLibrary) + "\r\n");
         QCOMPARE(TIniFile(wincmd).ReadString("Configuration", "IconLib", ""), iconLibrary);
     } else {
-        QCOMPARE(modals.messages().at(0).text, "Unable to write to " + QFile::decodeName(wincmd.c_str()) + ".");
+        QCOMPARE(modals.messages().at(0).text,
+                 "Unable to write to " + QFile::decodeName(wincmd.c_str()) + ".");
         QCOMPARE(file.readAll(), original);
     }
 }

@@ -17,7 +17,9 @@
 
 namespace {
 
-std::string nameOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string nameOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QByteArray contentsOf(const QString& path) {
     QFile file(path);
@@ -114,10 +116,12 @@ void IniFileTest::writingReplacesTheValueAndLeavesNoTemporaryFile() {
     put(file, wincmd);
     TIniFile ini(nameOf(file));
     ini.WriteString("Configuration", "IconLib", "/icons/red.icl");
-    QCOMPARE(contentsOf(file), QByteArray("[Configuration]\r\nIconLib=/icons/red.icl\r\n[Layout]\r\nx=1\r\n"));
+    QCOMPARE(contentsOf(file),
+             QByteArray("[Configuration]\r\nIconLib=/icons/red.icl\r\n[Layout]\r\nx=1\r\n"));
     QCOMPARE(ini.ReadString("Configuration", "IconLib", ""), std::string("/icons/red.icl"));
-    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"WINCMD.INI"});
+    QCOMPARE(
+        QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"WINCMD.INI"});
 }
 
 void IniFileTest::failedWriteLeavesTheFileAsItWas_data() {
@@ -166,7 +170,8 @@ void IniFileTest::failedWriteLeavesTheFileAsItWas() {
     ::chmod(nameOf(folder_->path()).c_str(), 0755);
     if (isFile)
         QCOMPARE(contentsOf(file), before);
-    const QStringList left = QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(left.size() <= 1, qPrintable(left.join(", ")));
 }
 
@@ -176,7 +181,8 @@ void IniFileTest::readOnlyFolderWithWritableFileIsRewrittenInPlace() {
     QCOMPARE(::chmod(nameOf(folder_->path()).c_str(), 0555), 0);
     TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
     ::chmod(nameOf(folder_->path()).c_str(), 0755);
-    QCOMPARE(contentsOf(file), QByteArray("[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n"));
+    QCOMPARE(contentsOf(file),
+             QByteArray("[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n"));
 }
 
 void IniFileTest::symbolicLinkStaysALink() {
@@ -187,7 +193,8 @@ void IniFileTest::symbolicLinkStaysALink() {
     QCOMPARE(::symlink("real/WINCMD.INI", nameOf(path("link.ini")).c_str()), 0);
     TIniFile(nameOf(path("link.ini"))).WriteString("Configuration", "IconLib", "/x.icl");
     QVERIFY(S_ISLNK(modeOf(path("link.ini"))));
-    QCOMPARE(contentsOf(target), QByteArray("[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n"));
+    QCOMPARE(contentsOf(target),
+             QByteArray("[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n"));
 }
 
 void IniFileTest::permissionsAreKept() {

@@ -25,7 +25,9 @@ QString firstDifference(const std::string& actual, const std::string& expected) 
     auto visible = [](std::string line) {
         QString shown;
         for (char c : line)
-            shown += c == '\r' ? QStringLiteral("\\r") : c == '\n' ? QStringLiteral("\\n\n") : QString(QChar::fromLatin1(c));
+            shown += c == '\r'   ? QStringLiteral("\\r")
+                     : c == '\n' ? QStringLiteral("\\n\n")
+                                 : QString(QChar::fromLatin1(c));
         return shown;
     };
     std::size_t at = 0;
@@ -35,7 +37,9 @@ QString firstDifference(const std::string& actual, const std::string& expected) 
     const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
     return QStringLiteral("first difference at byte %1, line %2\n  actual:   %3\n  expected: %4")
         .arg(at)
-        .arg(std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(from), '\n') + 1)
+        .arg(std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(from),
+                        '\n') +
+             1)
         .arg(visible(actual.substr(from, 60)), visible(expected.substr(from, 60)));
 }
 
@@ -69,14 +73,18 @@ void IniTextTest::reading_data() {
         QTest::newRow(name) << bytes(file) << QByteArray(section) << QByteArray(key)
                             << value.has_value() << bytes(value.value_or(""));
     };
-    row("plain", "[Configuration]\r\nIconLib=C:\\red.icl\r\n", "Configuration", "IconLib", "C:\\red.icl");
+    row("plain", "[Configuration]\r\nIconLib=C:\\red.icl\r\n", "Configuration", "IconLib",
+        "C:\\red.icl");
     row("empty file", "", "Configuration", "IconLib", std::nullopt);
     row("missing section", "[Other]\r\nIconLib=x\r\n", "Configuration", "IconLib", std::nullopt);
     row("missing key", "[Configuration]\r\nOther=x\r\n", "Configuration", "IconLib", std::nullopt);
     row("empty value is a value", "[s]\r\nk=\r\n", "s", "k", "");
-    row("section and key ignore letter case", "[CONFIGURATION]\r\niconlib=v\r\n", "Configuration", "IconLib", "v");
-    row("non-ASCII letters are compared exactly", "[\xC3\x84]\r\nk=v\r\n", "\xC3\xA4", "k", std::nullopt);
-    row("blanks around names and value", "[ s ]\r\n\t My Key \t=  a = b \t\r\n", "s", "My Key", "a = b");
+    row("section and key ignore letter case", "[CONFIGURATION]\r\niconlib=v\r\n", "Configuration",
+        "IconLib", "v");
+    row("non-ASCII letters are compared exactly", "[\xC3\x84]\r\nk=v\r\n", "\xC3\xA4", "k",
+        std::nullopt);
+    row("blanks around names and value", "[ s ]\r\n\t My Key \t=  a = b \t\r\n", "s", "My Key",
+        "a = b");
     row("blanks around the names asked for", "[s]\r\nk=v\r\n", " s\t", " k ", "v");
     row("double quotes removed, inner blanks kept", "[s]\r\nk=\" a b \"\r\n", "s", "k", " a b ");
     row("single quotes removed", "[s]\r\nk='x'\r\n", "s", "k", "x");
@@ -88,19 +96,22 @@ void IniTextTest::reading_data() {
     row("hash starts no comment", "[s]\r\n#k=v\r\n", "s", "#k", "v");
     row("semicolon inside a value is kept", "[s]\r\nk=a ; b\r\n", "s", "k", "a ; b");
     row("line without equals is no entry", "[s]\r\nk\r\nk=v\r\n", "s", "k", "v");
-    row("lines before any section belong to none", "k=outside\r\n[s]\r\nj=1\r\n", "s", "k", std::nullopt);
+    row("lines before any section belong to none", "k=outside\r\n[s]\r\nj=1\r\n", "s", "k",
+        std::nullopt);
     row("text after the closing bracket ignored", "[s] trailing\r\nk=v\r\n", "s", "k", "v");
     row("name runs to the last bracket", "[a]b]\r\nk=v\r\n", "a]b", "k", "v");
     row("bracket without close is no header", "[s]\r\n[t\r\nk=v\r\n", "s", "k", "v");
     row("first of duplicate sections wins", "[s]\r\nk=1\r\n[s]\r\nk=2\r\n", "s", "k", "1");
-    row("later duplicate section is not read", "[s]\r\nj=1\r\n[S]\r\nk=2\r\n", "s", "k", std::nullopt);
+    row("later duplicate section is not read", "[s]\r\nj=1\r\n[S]\r\nk=2\r\n", "s", "k",
+        std::nullopt);
     row("first of duplicate keys wins", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1");
     row("key of the next section not taken", "[s]\r\n[t]\r\nk=v\r\n", "s", "k", std::nullopt);
     row("LF endings", "[s]\nk=v\n", "s", "k", "v");
     row("CR endings", "[s]\rk=v\r", "s", "k", "v");
     row("mixed endings", "[a]\r\nx=1\n[s]\rk=v", "s", "k", "v");
     row("no final line ending", "[s]\r\nk=v", "s", "k", "v");
-    row("UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "v");
+    row("UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k",
+        "v");
     row("bytes above 0x7F and NUL kept", "[s]\r\nk=\xE9t\xE9\0x\r\n"s, "s", "k", "\xE9t\xE9\0x"s);
     row("long value comes back whole", "[s]\r\nk=" + std::string(5000, 'x') + "\r\n", "s", "k",
         std::string(5000, 'x'));
@@ -128,8 +139,8 @@ void IniTextTest::writing_data() {
 
     auto row = [](const char* name, const std::string& before, const char* section, const char* key,
                   const std::string& value, const std::string& after) {
-        QTest::newRow(name) << bytes(before) << QByteArray(section) << QByteArray(key) << bytes(value)
-                            << bytes(after);
+        QTest::newRow(name) << bytes(before) << QByteArray(section) << QByteArray(key)
+                            << bytes(value) << bytes(after);
     };
     const std::string wincmd = "; Windows Commander settings\r\n"
                                "[Configuration]\r\n"
@@ -138,7 +149,8 @@ void IniTextTest::writing_data() {
                                "\r\n"
                                "[Layout]\r\n"
                                "ButtonBar=1\r\n";
-    row("replace in place, every other byte kept", wincmd, "Configuration", "IconLib", "/new/red.icl",
+    row("replace in place, every other byte kept", wincmd, "Configuration", "IconLib",
+        "/new/red.icl",
         "; Windows Commander settings\r\n"
         "[Configuration]\r\n"
         "  IconLib=/new/red.icl\r\n"
@@ -146,16 +158,16 @@ void IniTextTest::writing_data() {
         "\r\n"
         "[Layout]\r\n"
         "ButtonBar=1\r\n");
-    row("replace keeps the file's spelling of names", "[CONFIGURATION]\nICONLIB=x\n", "Configuration",
-        "IconLib", "y", "[CONFIGURATION]\nICONLIB=y\n");
+    row("replace keeps the file's spelling of names", "[CONFIGURATION]\nICONLIB=x\n",
+        "Configuration", "IconLib", "y", "[CONFIGURATION]\nICONLIB=y\n");
     row("replace only the first of duplicate keys", "[s]\r\nk=1\r\nk=2\r\n", "s", "k", "3",
         "[s]\r\nk=3\r\nk=2\r\n");
     row("replace in the first of duplicate sections", "[s]\r\nk=1\r\n[s]\r\nk=2\r\n", "s", "k", "3",
         "[s]\r\nk=3\r\n[s]\r\nk=2\r\n");
     row("replace keeps a byte-order mark", "\xEF\xBB\xBF[s]\r\nk=1\r\n", "s", "k", "2",
         "\xEF\xBB\xBF[s]\r\nk=2\r\n");
-    row("replace keeps mixed endings and bytes above 0x7F", "[s]\nk=1\r\n\xE9=\xFF\0\r[t]\n"s, "s", "k",
-        "2", "[s]\nk=2\r\n\xE9=\xFF\0\r[t]\n"s);
+    row("replace keeps mixed endings and bytes above 0x7F", "[s]\nk=1\r\n\xE9=\xFF\0\r[t]\n"s, "s",
+        "k", "2", "[s]\nk=2\r\n\xE9=\xFF\0\r[t]\n"s);
     row("replace on a last line without ending", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2");
     row("replace with an empty value", "[s]\r\nk=1\r\n", "s", "k", "", "[s]\r\nk=\r\n");
     row("new key after the section's last line, blank lines kept", wincmd, "Layout", "IconLib", "v",
@@ -163,8 +175,8 @@ void IniTextTest::writing_data() {
     row("new key before blank lines that precede the next section",
         "[a]\r\nx=1\r\n\r\n\r\n[b]\r\ny=2\r\n", "a", "k", "v",
         "[a]\r\nx=1\r\nk=v\r\n\r\n\r\n[b]\r\ny=2\r\n");
-    row("new key after a comment that closes the section", "[a]\nx=1\n; note\n\n[b]\n", "a", "k", "v",
-        "[a]\nx=1\n; note\nk=v\n\n[b]\n");
+    row("new key after a comment that closes the section", "[a]\nx=1\n; note\n\n[b]\n", "a", "k",
+        "v", "[a]\nx=1\n; note\nk=v\n\n[b]\n");
     row("new key in an empty section", "[a]\n[b]\n", "a", "k", "v", "[a]\nk=v\n[b]\n");
     row("new key in a section that ends the file without line ending", "[a]\r\nx=1", "a", "k", "v",
         "[a]\r\nx=1\r\nk=v\r\n");
@@ -172,21 +184,24 @@ void IniTextTest::writing_data() {
         "[a]\nx=1\r\nk=v\n");
     row("new key with CR endings before an LF blank line", "[a]\rx=1\n\n[b]\r", "a", "k", "v",
         "[a]\rx=1\nk=v\r\n\n[b]\r");
-    row("new section appended without a blank line", "[a]\r\nx=1\r\n", "Configuration", "IconLib", "v",
-        "[a]\r\nx=1\r\n[Configuration]\r\nIconLib=v\r\n");
+    row("new section appended without a blank line", "[a]\r\nx=1\r\n", "Configuration", "IconLib",
+        "v", "[a]\r\nx=1\r\n[Configuration]\r\nIconLib=v\r\n");
     row("new section after a last line without ending", "[a]\nx=1", "s", "k", "v",
         "[a]\nx=1\n[s]\nk=v\n");
     row("new section in an empty file", "", "Configuration", "IconLib", "v",
         "[Configuration]\r\nIconLib=v\r\n");
     row("new section after only a byte-order mark", "\xEF\xBB\xBF", "s", "k", "v",
         "\xEF\xBB\xBF[s]\r\nk=v\r\n");
-    row("new section when the name is only in a comment", "; [s]\n", "s", "k", "v", "; [s]\n[s]\nk=v\n");
+    row("new section when the name is only in a comment", "; [s]\n", "s", "k", "v",
+        "; [s]\n[s]\nk=v\n");
     row("names asked with blanks are written trimmed", "", " s ", " k ", "v", "[s]\r\nk=v\r\n");
     row("value with blanks at its ends is quoted", "[s]\r\nk=1\r\n", "s", "k", " C:\\x.icl ",
         "[s]\r\nk=\" C:\\x.icl \"\r\n");
     row("value enclosed in quotes is quoted again", "", "s", "k", "'x'", "[s]\r\nk=\"'x'\"\r\n");
-    row("value with quotes inside is written plain", "", "s", "k", "a \"b\" c", "[s]\r\nk=a \"b\" c\r\n");
-    row("value with semicolon and equals written plain", "", "s", "k", "a;b=c", "[s]\r\nk=a;b=c\r\n");
+    row("value with quotes inside is written plain", "", "s", "k", "a \"b\" c",
+        "[s]\r\nk=a \"b\" c\r\n");
+    row("value with semicolon and equals written plain", "", "s", "k", "a;b=c",
+        "[s]\r\nk=a;b=c\r\n");
 }
 
 void IniTextTest::writing() {
@@ -208,7 +223,8 @@ void IniTextTest::writingWhatIsThereAlreadyChangesNothing_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("value");
     QTest::newRow("same text") << QByteArray("[s]\r\nk=v\r\n") << QByteArray("v");
-    QTest::newRow("same value, other spacing") << QByteArray("[s]\r\n k = v \r\n") << QByteArray("v");
+    QTest::newRow("same value, other spacing")
+        << QByteArray("[s]\r\n k = v \r\n") << QByteArray("v");
     QTest::newRow("same value in quotes") << QByteArray("[s]\r\nk=\" v\"\r\n") << QByteArray(" v");
 }
 

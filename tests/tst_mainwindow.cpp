@@ -34,9 +34,13 @@ void put(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string bytesOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
-QString currentDirectory() { return QDir::currentPath(); }
+QString currentDirectory() {
+    return QDir::currentPath();
+}
 
 } // namespace
 
@@ -81,7 +85,9 @@ private:
     QString startDirectory_;
 };
 
-void MainWindowTest::initTestCase() { startDirectory_ = currentDirectory(); }
+void MainWindowTest::initTestCase() {
+    startDirectory_ = currentDirectory();
+}
 
 void MainWindowTest::init() {
     folder_ = std::make_unique<QTemporaryDir>();
@@ -134,9 +140,12 @@ void MainWindowTest::doubleClickEntry(TForm1& form, const QString& name) {
 void MainWindowTest::firstStart_data() {
     QTest::addColumn<QString>("answer"); // "cancel", "choose" or "settings unwritable"
     QTest::addColumn<QString>("label");
-    QTest::newRow("dialog cancelled") << "cancel" << "not defined!!!";
-    QTest::newRow("a file chosen") << "choose" << "%1/wc/WINCMD.INI";
-    QTest::newRow("settings file cannot be written") << "settings unwritable" << "";
+    QTest::newRow("dialog cancelled") << "cancel"
+                                      << "not defined!!!";
+    QTest::newRow("a file chosen") << "choose"
+                                   << "%1/wc/WINCMD.INI";
+    QTest::newRow("settings file cannot be written") << "settings unwritable"
+                                                     << "";
 }
 
 void MainWindowTest::firstStart() {
@@ -153,7 +162,8 @@ void MainWindowTest::firstStart() {
         for (QWidget* window : QApplication::topLevelWidgets())
             windowShownBeforeDialog |= qobject_cast<TForm1*>(window) && window->isVisible();
         QCOMPARE(dialog.Title(), "Select the location of WINCMD.INI");
-        (answer == "cancel" ? ModalScript::cancel() : ModalScript::typeName("wc/WINCMD.INI"))(dialog);
+        (answer == "cancel" ? ModalScript::cancel()
+                            : ModalScript::typeName("wc/WINCMD.INI"))(dialog);
     });
 
     auto form = startWindow();
@@ -166,7 +176,8 @@ void MainWindowTest::firstStart() {
         QVERIFY(!QFileInfo::exists(settingsFile()));
         QVERIFY(modals_->messages().empty());
     } else if (answer == "choose") {
-        QCOMPARE(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + QFile::encodeName(wincmd) + "\r\n");
+        QCOMPARE(contentsOf(settingsFile()),
+                 "[main]\r\nwcini_path=" + QFile::encodeName(wincmd) + "\r\n");
         QCOMPARE(form->wcIniPath(), bytesOf(wincmd));
         QVERIFY(modals_->messages().empty());
     } else {
@@ -198,7 +209,8 @@ void MainWindowTest::storedPathIsShownWithoutAsking() {
     QCOMPARE(modals_->dialogsShown(), 0);
     QCOMPARE(form->Label3->Caption(), "/nowhere/WINCMD.INI");
     // The label grows with its text rather than cutting it.
-    QVERIFY(form->Label3->width() >= form->Label3->fontMetrics().horizontalAdvance("/nowhere/WINCMD.INI"));
+    QVERIFY(form->Label3->width() >=
+            form->Label3->fontMetrics().horizontalAdvance("/nowhere/WINCMD.INI"));
 }
 
 void MainWindowTest::change_data() {
@@ -221,12 +233,14 @@ void MainWindowTest::change() {
         QVERIFY(QDir().mkdir(settingsFile()));
     }
 
-    modals_->answerNextDialog(answer == "cancel" ? ModalScript::cancel() : ModalScript::typeName(chosen));
+    modals_->answerNextDialog(answer == "cancel" ? ModalScript::cancel()
+                                                 : ModalScript::typeName(chosen));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QTRY_COMPARE(modals_->dialogsShown(), 1);
 
     if (answer == "choose") {
-        QCOMPARE(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + QFile::encodeName(chosen) + "\r\n");
+        QCOMPARE(contentsOf(settingsFile()),
+                 "[main]\r\nwcini_path=" + QFile::encodeName(chosen) + "\r\n");
         QCOMPARE(form->wcIniPath(), bytesOf(chosen));
         QCOMPARE(form->Label3->Caption(), chosen);
         return;
@@ -243,12 +257,13 @@ void MainWindowTest::install_data() {
     QTest::addColumn<QByteArray>("before"); // empty: no file yet
     QTest::addColumn<QByteArray>("after");  // %1 stands for the written path
     QTest::newRow("replaces the value, other bytes kept")
-        << QByteArray("; mine\r\n[Configuration]\r\nIconLib = C:\\old.icl\r\nx=1\r\n\r\n[Layout]\r\n")
+        << QByteArray(
+               "; mine\r\n[Configuration]\r\nIconLib = C:\\old.icl\r\nx=1\r\n\r\n[Layout]\r\n")
         << QByteArray("; mine\r\n[Configuration]\r\nIconLib=%1\r\nx=1\r\n\r\n[Layout]\r\n");
     QTest::newRow("adds the section") << QByteArray("[Layout]\nx=1\n")
                                       << QByteArray("[Layout]\nx=1\n[Configuration]\nIconLib=%1\n");
-    QTest::newRow("creates a missing file") << QByteArray()
-                                            << QByteArray("[Configuration]\r\nIconLib=%1\r\n");
+    QTest::newRow("creates a missing file")
+        << QByteArray() << QByteArray("[Configuration]\r\nIconLib=%1\r\n");
 }
 
 void MainWindowTest::install() {
@@ -287,7 +302,8 @@ void MainWindowTest::installTwiceWritesTwice() {
     doubleClickEntry(*form, "blue.icl");
     QTRY_COMPARE(modals_->messages().size(), std::size_t(2));
     QCOMPARE(modals_->messages().at(1).text, "Icon library changed!");
-    QCOMPARE(contentsOf(wincmd), "[Configuration]\r\nIconLib=" + QFile::encodeName(folder_->filePath("blue.icl")) + "\r\n");
+    QCOMPARE(contentsOf(wincmd), "[Configuration]\r\nIconLib=" +
+                                     QFile::encodeName(folder_->filePath("blue.icl")) + "\r\n");
 }
 
 void MainWindowTest::installWithoutWincmdIniOnlyAsksForIt() {
@@ -295,7 +311,8 @@ void MainWindowTest::installWithoutWincmdIniOnlyAsksForIt() {
     modals_->answerNextDialog(ModalScript::cancel());
     auto form = startWindow();
     QVERIFY(form);
-    const QStringList filesBefore = QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList filesBefore =
+        QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden);
     doubleClickEntry(*form, "blue.icl");
     QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
     QCOMPARE(modals_->messages().at(0).text, "Error! Select WINCMD.INI first!");
@@ -340,7 +357,8 @@ void MainWindowTest::nothingSelectedInstallsNothing() {
     if (withEntry)
         form->FileListBox1->setItemIndex(0);
     TFileListBox& list = *form->FileListBox1;
-    const QPoint emptySpace = list.viewport()->mapTo(form.get(), QPoint(20, list.viewport()->height() - 5));
+    const QPoint emptySpace =
+        list.viewport()->mapTo(form.get(), QPoint(20, list.viewport()->height() - 5));
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, emptySpace);
     QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, emptySpace);
     QTest::qWait(50);
@@ -371,7 +389,9 @@ void MainWindowTest::browsingMovesTheFileListAndTheCurrentDirectory() {
         put(root.filePath(QString("icons/") + name), "");
     QVERIFY(root.mkdir("icons/folder.icl"));
     QCOMPARE(::symlink("a.icl", QFile::encodeName(root.filePath("icons/link.icl")).constData()), 0);
-    QCOMPARE(::symlink("missing", QFile::encodeName(root.filePath("icons/dangling.icl")).constData()), 0);
+    QCOMPARE(
+        ::symlink("missing", QFile::encodeName(root.filePath("icons/dangling.icl")).constData()),
+        0);
     auto form = startWindow();
     QVERIFY(form);
     QCOMPARE(QString::fromStdString(form->FileListBox1->Directory()), folder_->path());
@@ -431,7 +451,8 @@ void MainWindowTest::windowShape() {
              "Choose an icon library...             Double-click the selected file to install it.");
     // The spaces push the second sentence onto a line of its own; "Double-click" is never split.
     QCOMPARE(form->Label2->WrappedLines(),
-             (QStringList{"Choose an icon library...", "Double-click the selected file to install it."}));
+             (QStringList{"Choose an icon library...",
+                          "Double-click the selected file to install it."}));
     QCOMPARE(form->Label10->Caption(), "Tolvane version 0.2");
     QVERIFY(form->Label5->font().bold() && form->Label10->font().bold());
     QVERIFY(!form->Label4->font().bold() && !form->Label6->font().bold());
@@ -450,15 +471,24 @@ void MainWindowTest::controlsStandWhereDesigned_data() {
         const char* name;
         QRect geometry;
     } table[] = {
-        {"Bevel4", {344, 312, 153, 49}},   {"Bevel3", {344, 112, 153, 97}},
-        {"Bevel2", {0, 64, 337, 297}},     {"Bevel1", {0, 0, 503, 57}},
-        {"Label1", {24, 8, 125, 13}},      {"Label3", {155, 8, 6, 17}},
-        {"Label2", {56, 72, 209, 25}},     {"Label4", {352, 88, 132, 13}},
-        {"Label5", {352, 120, 121, 13}},   {"Label6", {352, 136, 119, 13}},
-        {"Label7", {352, 168, 142, 13}},   {"Label8", {352, 184, 90, 13}},
-        {"Label10", {352, 320, 137, 33}},  {"Button1", {24, 32, 113, 17}},
-        {"FileListBox1", {168, 120, 145, 209}}, {"DirectoryListBox1", {16, 120, 145, 209}},
-        {"FilterComboBox1", {168, 336, 145, 21}}, {"DriveComboBox1", {16, 336, 145, 19}},
+        {"Bevel4", {344, 312, 153, 49}},
+        {"Bevel3", {344, 112, 153, 97}},
+        {"Bevel2", {0, 64, 337, 297}},
+        {"Bevel1", {0, 0, 503, 57}},
+        {"Label1", {24, 8, 125, 13}},
+        {"Label3", {155, 8, 6, 17}},
+        {"Label2", {56, 72, 209, 25}},
+        {"Label4", {352, 88, 132, 13}},
+        {"Label5", {352, 120, 121, 13}},
+        {"Label6", {352, 136, 119, 13}},
+        {"Label7", {352, 168, 142, 13}},
+        {"Label8", {352, 184, 90, 13}},
+        {"Label10", {352, 320, 137, 33}},
+        {"Button1", {24, 32, 113, 17}},
+        {"FileListBox1", {168, 120, 145, 209}},
+        {"DirectoryListBox1", {16, 120, 145, 209}},
+        {"FilterComboBox1", {168, 336, 145, 21}},
+        {"DriveComboBox1", {16, 336, 145, 19}},
     };
     int order = 0;
     for (const auto& row : table)
@@ -470,7 +500,8 @@ void MainWindowTest::controlsStandWhereDesigned() {
     QFETCH(QRect, geometry);
     QFETCH(int, creationOrder);
     // A cancelled first start: Label3 reads "not defined!!!".
-    modals_->answerNextDialog([](TOpenDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    modals_->answerNextDialog(
+        [](TOpenDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     TForm1 form;
     auto* control = form.findChild<QWidget*>(name);
     QVERIFY(control);
@@ -478,7 +509,8 @@ void MainWindowTest::controlsStandWhereDesigned() {
     // than in the designed one grows to hold it, and only in width.
     const auto* label = qobject_cast<TLabel*>(control);
     const int captionWidth = label ? label->sizeHint().width() : 0;
-    if (label && label->AutoSize() && !label->Caption().isEmpty() && captionWidth > geometry.width())
+    if (label && label->AutoSize() && !label->Caption().isEmpty() &&
+        captionWidth > geometry.width())
         geometry.setWidth(captionWidth);
     // Label3's caption is set at run time, and the label takes that caption's size.
     if (name == "Label3")
@@ -503,14 +535,15 @@ void MainWindowTest::tabOrder() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, (QStringList{"Button1", "FileListBox1", "DirectoryListBox1", "FilterComboBox1",
-                                   "DriveComboBox1", "Button1"}));
+    QCOMPARE(visited, (QStringList{"Button1", "FileListBox1", "DirectoryListBox1",
+                                   "FilterComboBox1", "DriveComboBox1", "Button1"}));
 }
 
 void MainWindowTest::closingEndsTheProgramWithoutWriting() {
     rememberWincmdIni("/nowhere/WINCMD.INI");
     const QByteArray settingsBefore = contentsOf(settingsFile());
-    const QStringList filesBefore = QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList filesBefore =
+        QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden);
     TApplication& application = *TApplication::instance();
     TForm1& form = application.CreateForm<TForm1>();
     QTimer::singleShot(0, &form, [&form] { form.close(); });

@@ -30,7 +30,8 @@ void SettingsFileTest::location_data() {
         << "/opt/tolvane/tolvane" << QStringList{"/opt/tolvane/"} << QStringList{} << ""
         << "/opt/tolvane/tolv.ini";
     QTest::newRow("executable in the root folder")
-        << "/tolvane" << QStringList{"/"} << QStringList{} << "" << "/tolv.ini";
+        << "/tolvane" << QStringList{"/"} << QStringList{} << ""
+        << "/tolv.ini";
     QTest::newRow("read-only folder that holds a tolv.ini keeps it")
         << "/usr/bin/tolvane" << QStringList{} << QStringList{"/usr/bin/tolv.ini"} << ""
         << "/usr/bin/tolv.ini";
@@ -53,7 +54,9 @@ void SettingsFileTest::location() {
     QFETCH(QString, expected);
 
     settings::Host host;
-    host.exists = [&](const std::string& path) { return existingFiles.contains(QString::fromStdString(path)); };
+    host.exists = [&](const std::string& path) {
+        return existingFiles.contains(QString::fromStdString(path));
+    };
     host.canCreateFilesIn = [&](const std::string& folder) {
         return writableFolders.contains(QString::fromStdString(folder));
     };

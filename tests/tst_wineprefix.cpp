@@ -18,10 +18,13 @@ using testsupport::ModalScript;
 
 namespace {
 
-std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string bytesOf(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 void link(const QString& target, const QString& name) {
-    QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()),
+             0);
 }
 
 void touch(const QString& path) {
@@ -55,7 +58,8 @@ private slots:
 private:
     QString at(const QString& relative) const { return root_.filePath(relative); }
     QString resolvedRoot() const { return QFileInfo(root_.path()).canonicalFilePath(); }
-    void installByDoubleClick(const QString& wincmd, const QString& iconFolder, const QString& name);
+    void installByDoubleClick(const QString& wincmd, const QString& iconFolder,
+                              const QString& name);
 
     QTemporaryDir root_;
     std::unique_ptr<ModalScript> modals_;
@@ -70,7 +74,7 @@ void WinePrefixTest::initTestCase() {
     link("../drive_c", at("wine/dosdevices/c:"));
     link(at("wine/drive_c/Games/CD"), at("wine/dosdevices/d:"));
     link("/", at("wine/dosdevices/z:"));
-    link("/dev/null", at("wine/dosdevices/c::")); // a raw device, not a drive
+    link("/dev/null", at("wine/dosdevices/c::"));  // a raw device, not a drive
     link(at("nowhere"), at("wine/dosdevices/e:")); // leads nowhere
     touch(at("wine/drive_c/Program Files/Icons/red.icl"));
     touch(at("wine/drive_c/Games/CD/cd.icl"));
@@ -87,12 +91,18 @@ void WinePrefixTest::initTestCase() {
 void WinePrefixTest::prefixOfAFile_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("prefix"); // empty: none
-    QTest::newRow("WINCMD.INI in drive_c") << "wine/drive_c/wincmd/WINCMD.INI" << "wine";
-    QTest::newRow("a file not made yet") << "wine/drive_c/wincmd/new.ini" << "wine";
-    QTest::newRow("in a folder not made yet") << "wine/drive_c/a/b/WINCMD.INI" << "wine";
-    QTest::newRow("through a link to the prefix") << "wine-link/drive_c/wincmd/WINCMD.INI" << "wine";
-    QTest::newRow("the prefix folder itself") << "wine/WINCMD.INI" << "wine";
-    QTest::newRow("outside any prefix") << "outside/WINCMD.INI" << "";
+    QTest::newRow("WINCMD.INI in drive_c") << "wine/drive_c/wincmd/WINCMD.INI"
+                                           << "wine";
+    QTest::newRow("a file not made yet") << "wine/drive_c/wincmd/new.ini"
+                                         << "wine";
+    QTest::newRow("in a folder not made yet") << "wine/drive_c/a/b/WINCMD.INI"
+                                              << "wine";
+    QTest::newRow("through a link to the prefix") << "wine-link/drive_c/wincmd/WINCMD.INI"
+                                                  << "wine";
+    QTest::newRow("the prefix folder itself") << "wine/WINCMD.INI"
+                                              << "wine";
+    QTest::newRow("outside any prefix") << "outside/WINCMD.INI"
+                                        << "";
 }
 
 void WinePrefixTest::prefixOfAFile() {
@@ -107,17 +117,27 @@ void WinePrefixTest::prefixOfAFile() {
 void WinePrefixTest::windowsPaths_data() {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("windowsPath"); // %1: the resolved temporary folder, "\"-separated; empty: none
-    QTest::newRow("on C:") << "wine" << "wine/drive_c/Program Files/Icons/red.icl"
+    QTest::addColumn<QString>(
+        "windowsPath"); // %1: the resolved temporary folder, "\"-separated; empty: none
+    QTest::newRow("on C:") << "wine"
+                           << "wine/drive_c/Program Files/Icons/red.icl"
                            << "C:\\Program Files\\Icons\\red.icl";
-    QTest::newRow("two drives reach it: the longest target wins")
-        << "wine" << "wine/drive_c/Games/CD/cd.icl" << "D:\\cd.icl";
-    QTest::newRow("outside the prefix, through Z:") << "wine" << "outside/blue.icl" << "Z:%1\\outside\\blue.icl";
-    QTest::newRow("a link inside the tree leads outside it")
-        << "wine" << "wine/drive_c/linked/blue.icl" << "Z:%1\\outside\\blue.icl";
+    QTest::newRow("two drives reach it: the longest target wins") << "wine"
+                                                                  << "wine/drive_c/Games/CD/cd.icl"
+                                                                  << "D:\\cd.icl";
+    QTest::newRow("outside the prefix, through Z:") << "wine"
+                                                    << "outside/blue.icl"
+                                                    << "Z:%1\\outside\\blue.icl";
+    QTest::newRow("a link inside the tree leads outside it") << "wine"
+                                                             << "wine/drive_c/linked/blue.icl"
+                                                             << "Z:%1\\outside\\blue.icl";
     QTest::newRow("reached through a link to the prefix")
-        << "wine" << "wine-link/drive_c/Program Files/Icons/red.icl" << "C:\\Program Files\\Icons\\red.icl";
-    QTest::newRow("no drive reaches it") << "closed" << "outside/blue.icl" << "";
+        << "wine"
+        << "wine-link/drive_c/Program Files/Icons/red.icl"
+        << "C:\\Program Files\\Icons\\red.icl";
+    QTest::newRow("no drive reaches it") << "closed"
+                                         << "outside/blue.icl"
+                                         << "";
 }
 
 void WinePrefixTest::windowsPaths() {
@@ -128,7 +148,8 @@ void WinePrefixTest::windowsPaths() {
     const auto path = wine::windowsPathOf(bytesOf(at(file)), drives);
     QCOMPARE(path.has_value(), !windowsPath.isEmpty());
     if (path)
-        QCOMPARE(QString::fromStdString(*path), windowsPath.replace("%1", QString(resolvedRoot()).replace('/', '\\')));
+        QCOMPARE(QString::fromStdString(*path),
+                 windowsPath.replace("%1", QString(resolvedRoot()).replace('/', '\\')));
 }
 
 void WinePrefixTest::drivesAreListedInLetterOrder() {
@@ -162,7 +183,7 @@ void WinePrefixTest::driveBoxOffersTheUserPrefixDrives() {
 }
 
 void WinePrefixTest::installByDoubleClick(const QString& wincmd, const QString& iconFolder,
-                                         const QString& name) {
+                                          const QString& name) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(at("config")));
     const std::string settingsFile = settings::settingsFileName();
     settings::createFolderOf(settingsFile);
@@ -178,7 +199,8 @@ void WinePrefixTest::installByDoubleClick(const QString& wincmd, const QString& 
     while (row < list.Count() && QString::fromStdString(list.Item(row)) != name)
         ++row;
     QVERIFY(row < list.Count());
-    const QPoint inWindow = list.viewport()->mapTo(&form, list.visualRect(list.model()->index(row, 0)).center());
+    const QPoint inWindow =
+        list.viewport()->mapTo(&form, list.visualRect(list.model()->index(row, 0)).center());
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
     QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
     QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
@@ -189,21 +211,24 @@ void WinePrefixTest::doubleClickWritesTheWindowsPath() {
     const QString wincmd = at("wine/drive_c/wincmd/WINCMD.INI");
     installByDoubleClick(wincmd, at("wine/drive_c/Program Files/Icons"), "red.icl");
     QCOMPARE(modals_->messages().at(0).text, "Icon library changed!");
-    QCOMPARE(contentsOf(wincmd), QByteArray("[Configuration]\r\nIconLib=C:\\Program Files\\Icons\\red.icl\r\n"));
+    QCOMPARE(contentsOf(wincmd),
+             QByteArray("[Configuration]\r\nIconLib=C:\\Program Files\\Icons\\red.icl\r\n"));
 }
 
 void WinePrefixTest::fileNoDriveReachesIsRefused() {
     const QString wincmd = at("closed/drive_c/wincmd/WINCMD.INI");
     installByDoubleClick(wincmd, at("outside"), "blue.icl");
     const QString text = modals_->messages().at(0).text;
-    QVERIFY2(text.contains(at("outside/blue.icl")) && text.contains("has no drive for it"), qPrintable(text));
+    QVERIFY2(text.contains(at("outside/blue.icl")) && text.contains("has no drive for it"),
+             qPrintable(text));
     QVERIFY(!QFileInfo::exists(wincmd));
 }
 
 void WinePrefixTest::wincmdIniOutsideAnyPrefixGetsThePosixPath() {
     const QString wincmd = at("outside/WINCMD.INI");
     installByDoubleClick(wincmd, at("outside"), "blue.icl");
-    QCOMPARE(contentsOf(wincmd), "[Configuration]\r\nIconLib=" + QFile::encodeName(at("outside/blue.icl")) + "\r\n");
+    QCOMPARE(contentsOf(wincmd),
+             "[Configuration]\r\nIconLib=" + QFile::encodeName(at("outside/blue.icl")) + "\r\n");
     QFile::remove(wincmd);
 }
 

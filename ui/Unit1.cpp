@@ -2,7 +2,8 @@
 
 #include "ui_Unit1.h"
 
-TForm1::TForm1(QWidget* parent) : TForm(parent) {
+TForm1::TForm1(QWidget* parent)
+    : TForm(parent) {
     Ui::TForm1 description;
     description.setupUi(this);
     IniOpen1 = description.IniOpen1;

@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.front()))
@@ -23,7 +25,9 @@ std::string_view trimTrailingBlanks(std::string_view text) {
     return text;
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
@@ -184,15 +188,17 @@ std::optional<std::string> withValue(std::string_view text, std::string_view sec
         return spliced(text, last.next, last.next, lines);
     }
 
-    const bool endsOpen = text.size() > firstLineStart(text) && text.back() != '\n' &&
-                          text.back() != '\r';
+    const bool endsOpen =
+        text.size() > firstLineStart(text) && text.back() != '\n' && text.back() != '\r';
     std::string lines = endsOpen ? std::string(lineEnding) : "";
     lines.append("[").append(section).append("]").append(lineEnding);
     lines.append(key).append("=").append(stored).append(lineEnding);
     return spliced(text, text.size(), text.size(), lines);
 }
 
-bool isStorableValue(std::string_view value) { return !holdsLineBreakOrNul(value); }
+bool isStorableValue(std::string_view value) {
+    return !holdsLineBreakOrNul(value);
+}
 
 bool isStorableSectionName(std::string_view section) {
     return !trimBlanks(section).empty() && !holdsLineBreakOrNul(section);

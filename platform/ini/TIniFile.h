@@ -8,7 +8,8 @@
 // and every write goes straight to the file through the INI engine.
 class TIniFile {
 public:
-    explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    explicit TIniFile(std::string fileName)
+        : fileName_(std::move(fileName)) {}
 
     const std::string& FileName() const { return fileName_; }
 

@@ -54,7 +54,9 @@ public:
     }
 
     static DialogAnswer cancel() {
-        return [](TOpenDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+        return [](TOpenDialog& dialog) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        };
     }
 
 private:
@@ -63,7 +65,8 @@ private:
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages_.push_back({box->windowTitle(), box->text(), box->icon()});
             box->button(QMessageBox::Ok)->click();
-        } else if (auto* dialog = qobject_cast<TOpenDialog*>(modal); dialog && dialog->isVisible()) {
+        } else if (auto* dialog = qobject_cast<TOpenDialog*>(modal);
+                   dialog && dialog->isVisible()) {
             ++dialogsShown_;
             if (answers_.empty()) {
                 dialog->reject(); // an unexpected dialog fails the test, not the run

@@ -16,7 +16,7 @@
         testsupport::dropRootPrivileges();                                                         \
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);                                               \
         int applicationArgc = 1;                                                                   \
-        TApplication application(applicationArgc, argv);                                          \
+        TApplication application(applicationArgc, argv);                                           \
         application.Initialize();                                                                  \
         application.setTitle("Tolvane");                                                           \
         TestClass test;                                                                            \
