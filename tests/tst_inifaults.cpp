@@ -1,0 +1,360 @@
+// The INI engine under faults: a disk that fills up or a file size limit
+// reached mid-write, a read-only file system, a folder or file that changes
+// between two calls, and writers racing each other. A failed write raises
+// "Unable to write to <file>" and leaves the file and its folder exactly as
+// they were; racing writers lose no update and never show half a write.
+
+#include "ChildProcess.h"
+#include "IniEngine.h"
+#include "OwnNamespace.h"
+#include "TIniFile.h"
+#include "Unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::ChildProcess;
+
+namespace {
+
+// Plain C++ file helpers, for use inside a forked child as well.
+std::optional<std::string> contentsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool put(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    std::ranges::sort(names);
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string errorText() {
+    return std::strerror(errno);
+}
+
+// A WINCMD.INI of about `size` bytes with IconLib near its end.
+std::string wincmdOf(std::size_t size) {
+    std::string text = "; Windows Commander settings\r\n[Layout]\r\n";
+    for (int key = 0; text.size() < size; ++key)
+        text += "Key" + std::to_string(key) + "=a value of the file manager's layout\r\n";
+    return text + "[Configuration]\r\nIconLib=C:\\old.icl\r\n";
+}
+
+// Empty when the write raised exactly the write error for `file`.
+std::string expectWriteError(TIniFile& ini, const std::string& value) {
+    try {
+        ini.WriteString("Configuration", "IconLib", value);
+    } catch (const ini::WriteError& error) {
+        const std::string expected = "Unable to write to " + ini.FileName();
+        return error.what() == expected ? "" : "wrong message: " + std::string(error.what());
+    }
+    return "the write did not fail";
+}
+
+// Fills a file system to the last byte.
+void fillUp(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(4096, 'f');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    const char byte = 'f';
+    while (fd >= 0 && ::write(fd, &byte, 1) > 0) {
+    }
+    ::close(fd);
+}
+
+// One fault, set up and injected in a forked child, then the checks that a
+// failed write leaves everything as it was.
+std::string injectFaultAndWrite(const std::string& fault, const std::string& root) {
+    const bool ownFileSystem = fault.starts_with("full") || fault == "read-only file system";
+    const std::string disk = root + "/disk";
+    const std::string folder = (ownFileSystem ? disk : root) + "/settings";
+    if (::mkdir(disk.c_str(), 0700) != 0)
+        return "cannot make " + disk;
+    if (ownFileSystem) {
+        // Room for the old file and a little more, but never for a second copy.
+        const std::string inside = testsupport::enterOwnNamespace();
+        if (!inside.empty())
+            return inside;
+        const std::string mounted =
+            testsupport::mountTmpfs(disk, fault == "read-only file system" ? "" : "size=512k");
+        if (!mounted.empty())
+            return mounted;
+    }
+    const std::string file = folder + "/WINCMD.INI";
+    if (::mkdir(folder.c_str(), 0700) != 0 || !put(file, wincmdOf(200 * 1024)))
+        return "cannot make " + file;
+    // Before the fault, a write works: the fault is what makes the next one fail.
+    TIniFile ini(file);
+    ini.WriteString("Configuration", "IconLib", "/first.icl");
+    const std::string before = contentsOf(file).value_or("");
+    // Longer than a page, so that the new content needs room the old did not.
+    const std::string value = "/home/user/icons/" + std::string(5000, 'i') + ".icl";
+    bool fileStays = true;
+
+    if (fault.starts_with("file size limit")) {
+        ::signal(SIGXFSZ, SIG_IGN); // so that write() fails with EFBIG instead
+        const auto limit = static_cast<rlim_t>(before.size() + 16);
+        const rlimit fileSize{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            return "cannot limit the file size: " + errorText();
+    } else if (fault.starts_with("full file system")) {
+        fillUp(disk + "/filler");
+    } else if (fault == "read-only file system") {
+        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return "skip: the tmpfs cannot be made read-only (" + errorText() + ")";
+    } else if (fault == "folder vanished between calls") {
+        if (::unlink(file.c_str()) != 0 || ::rmdir(folder.c_str()) != 0)
+            return "cannot remove the folder";
+        fileStays = false;
+    } else if (fault == "file replaced by a folder between calls") {
+        if (::unlink(file.c_str()) != 0 || ::mkdir(file.c_str(), 0700) != 0 ||
+            !put(file + "/inside", "kept"))
+            return "cannot replace the file by a folder";
+        fileStays = false;
+    }
+    if (fault.ends_with("folder closed") && ::chmod(folder.c_str(), 0500) != 0)
+        return "cannot close the folder";
+    if (ownFileSystem && !testsupport::dropCapabilities())
+        return "cannot drop the namespace's capabilities: " + errorText();
+
+    if (std::string error = expectWriteError(ini, value); !error.empty())
+        return error;
+    ::chmod(folder.c_str(), 0700);
+    if (fileStays && contentsOf(file) != before)
+        return "the file changed";
+    if (fileStays && ini.ReadString("Configuration", "IconLib", "default") != "/first.icl")
+        return "the old value no longer reads back";
+    if (!fileStays && ini.ReadString("Configuration", "IconLib", "default") != "default")
+        return "a read of what is no file gave no default";
+    if (fault == "folder vanished between calls")
+        return isFolder(folder) ? "the folder was made again" : "";
+    if (fault == "file replaced by a folder between calls" &&
+        (!isFolder(file) || contentsOf(file + "/inside") != "kept"))
+        return "the folder in the file's place changed";
+    const std::vector<std::string> left = entriesOf(folder);
+    return left == std::vector<std::string>{"WINCMD.INI"} ? ""
+                                                          : "left in the folder: " + joined(left);
+}
+
+// One of two racing writers: writes its own key `rounds` times and after
+// each write reads back its own value, and the other writer's, which may
+// only grow; a lost update would take it back to an older value.
+std::string writeRounds(const std::string& file, const std::string& key,
+                        const std::string& otherKey, int rounds) {
+    long lastOther = -1;
+    for (int round = 0; round < rounds; ++round) {
+        try {
+            ini::writeString(file, "Configuration", key, std::to_string(round));
+        } catch (const ini::WriteError&) {
+            return key + ": the write of round " + std::to_string(round) + " failed";
+        }
+        const std::string mine = ini::readString(file, "Configuration", key, "missing");
+        if (mine != std::to_string(round))
+            return key + ": round " + std::to_string(round) + " reads back as " + mine;
+        const long other = std::stol(ini::readString(file, "Configuration", otherKey, "-1"));
+        if (other < lastOther)
+            return key + ": " + otherKey + " went back from " + std::to_string(lastOther) + " to " +
+                   std::to_string(other);
+        lastOther = other;
+    }
+    return "";
+}
+
+// Runs a writer's `work`, in a namespace where it must name its drafts from
+// the start when asked to.
+std::string asWriter(bool namedDrafts, const std::function<std::string()>& work) {
+    if (namedDrafts) {
+        std::string hidden = testsupport::enterOwnNamespace();
+        if (hidden.empty())
+            hidden = testsupport::hideProcSelfFd();
+        if (hidden.empty() && !testsupport::dropCapabilities())
+            hidden = "cannot drop the namespace's capabilities";
+        if (!hidden.empty())
+            return hidden;
+    }
+    return work();
+}
+
+// Holds children at the start until all exist, then lets them go at once.
+class StartingGate {
+public:
+    StartingGate() {
+        if (::pipe2(ends_, O_CLOEXEC) != 0)
+            ends_[0] = ends_[1] = -1;
+    }
+    StartingGate(const StartingGate&) = delete;
+    StartingGate& operator=(const StartingGate&) = delete;
+    ~StartingGate() {
+        ::close(ends_[0]);
+        ::close(ends_[1]);
+    }
+    int waitingEnd() const { return ends_[0]; }
+    // One byte for each child: closing would not do, as every child holds
+    // the pipe's write end as well.
+    void open(int children) {
+        const std::string go(static_cast<std::size_t>(children), 'g');
+        if (::write(ends_[1], go.data(), go.size()) != static_cast<ssize_t>(go.size()))
+            qFatal("the starting gate is broken");
+    }
+
+private:
+    int ends_[2];
+};
+
+} // namespace
+
+class IniFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void failedWriteLeavesEverythingAsItWas_data();
+    void failedWriteLeavesEverythingAsItWas();
+    void concurrentWritersKeepEveryUpdate_data();
+    void concurrentWritersKeepEveryUpdate();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::string path(const char* name) const {
+        return QFile::encodeName(folder_->filePath(name)).toStdString();
+    }
+};
+
+void IniFaultsTest::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+}
+
+void IniFaultsTest::failedWriteLeavesEverythingAsItWas_data() {
+    QTest::addColumn<QString>("fault");
+    for (const char* fault :
+         {"file size limit", "file size limit, folder closed", "full file system",
+          "full file system, folder closed", "read-only file system",
+          "folder vanished between calls", "file replaced by a folder between calls"})
+        QTest::newRow(fault) << fault;
+}
+
+void IniFaultsTest::failedWriteLeavesEverythingAsItWas() {
+    QFETCH(QString, fault);
+    const std::string root = QFile::encodeName(folder_->path()).toStdString();
+    ChildProcess child([&] { return injectFaultAndWrite(fault.toStdString(), root); });
+    TOLVANE_CHECK_CHILD_REPORT(child.finish());
+}
+
+void IniFaultsTest::concurrentWritersKeepEveryUpdate_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("races");
+    QTest::addColumn<bool>("namedDrafts");
+    // Many short races for the moment two writers both find no file and
+    // create it, one long race over an existing file.
+    const QByteArray existing =
+        "; settings\r\n[Configuration]\r\nIconLib=x\r\n[Layout]\r\nButtonBar=1\r\n";
+    for (const bool named : {false, true}) {
+        const char* drafts = named ? ", drafts named from the start" : "";
+        QTest::addRow("creating a missing file%s", drafts) << QByteArray() << 1 << 40 << named;
+        QTest::addRow("rewriting an existing file%s", drafts) << existing << 200 << 1 << named;
+    }
+}
+
+void IniFaultsTest::concurrentWritersKeepEveryUpdate() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, rounds);
+    QFETCH(int, races);
+    QFETCH(bool, namedDrafts);
+    const std::string file = path("WINCMD.INI");
+    const std::string last = std::to_string(rounds - 1);
+    // What any reader may see at any moment: the old file, or it with either
+    // key or both, each holding a whole number.
+    const QString head = QRegularExpression::escape(
+        QString::fromLatin1(before.isEmpty() ? QByteArray("[Configuration]\r\n")
+                                             : before.left(before.indexOf("[Layout]"))));
+    const QString tail =
+        QRegularExpression::escape(QString::fromLatin1(before.mid(before.indexOf("[Layout]"))));
+    const QRegularExpression whole("^(" + QString(before.isEmpty() ? "|" : "") + head +
+                                   "((Alpha|Beta)=\\d+\r\n){0,2}" + (before.isEmpty() ? "" : tail) +
+                                   ")$");
+    int snapshots = 0;
+    for (int race = 0; race < races; ++race) {
+        ::unlink(file.c_str());
+        if (!before.isEmpty())
+            QVERIFY(put(file, before.toStdString()));
+        StartingGate gate;
+        ChildProcess alpha(
+            [&] {
+                return asWriter(namedDrafts,
+                                [&] { return writeRounds(file, "Alpha", "Beta", rounds); });
+            },
+            gate.waitingEnd());
+        ChildProcess beta(
+            [&] {
+                return asWriter(namedDrafts,
+                                [&] { return writeRounds(file, "Beta", "Alpha", rounds); });
+            },
+            gate.waitingEnd());
+        gate.open(2);
+        while (!alpha.hasEnded() || !beta.hasEnded()) {
+            const QString seen = QString::fromLatin1(contentsOf(file).value_or("").c_str());
+            QVERIFY2(whole.match(seen).hasMatch(), qPrintable("half a write seen: " + seen));
+            ++snapshots;
+        }
+        for (ChildProcess* writer : {&alpha, &beta})
+            TOLVANE_CHECK_CHILD_REPORT(writer->finish());
+        QCOMPARE(ini::readString(file, "Configuration", "Alpha", "lost"), last);
+        QCOMPARE(ini::readString(file, "Configuration", "Beta", "lost"), last);
+        QVERIFY(whole.match(QString::fromLatin1(contentsOf(file).value_or("").c_str())).hasMatch());
+        QCOMPARE(entriesOf(QFile::encodeName(folder_->path()).toStdString()),
+                 std::vector<std::string>{"WINCMD.INI"});
+    }
+    qInfo("%d races of two writers, %d rounds each, %d snapshots read meanwhile, none torn", races,
+          rounds, snapshots);
+}
+
+TOLVANE_CORE_TEST_MAIN(IniFaultsTest)
+#include "tst_inifaults.moc"
