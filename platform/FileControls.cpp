@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -290,8 +289,7 @@ bool TDirectoryListBox::setDirectory(const std::string& folder) {
     if (error == 0 && ::chdir(folder.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        ShowMessage(QStringLiteral("Cannot open the folder \"%1\":\n%2.")
-                        .arg(displayName(folder), QString::fromLocal8Bit(std::strerror(error))));
+        ShowUnreadableFolder(folder, error);
         return false;
     }
     directory_ = currentDirectory();

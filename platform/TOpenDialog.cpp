@@ -1,6 +1,6 @@
 #include "TOpenDialog.h"
 
-#include "TApplication.h"
+#include "MessageBox.h"
 
 #include <QAbstractListModel>
 #include <QCheckBox>
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -21,7 +20,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -165,12 +163,6 @@ std::vector<std::string> parseTypedNames(const QString& text) {
         at = end;
     }
     return names;
-}
-
-QString messageCaption(const QWidget& dialog) {
-    const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
-    return application != nullptr && !application->Title().isEmpty() ? application->Title()
-                                                                     : dialog.windowTitle();
 }
 
 } // namespace
@@ -328,7 +320,7 @@ bool TOpenDialog::goTo(const std::string& folder, bool reportFailure) {
     filenames::FolderListing listing = filenames::listFolder(folder, mask_);
     if (listing.error != 0) {
         if (reportFailure)
-            reportUnreadable(folder, listing.error);
+            ShowUnreadableFolder(folder, listing.error);
         showLookIn();
         return false;
     }
@@ -441,14 +433,6 @@ void TOpenDialog::acceptName(const std::string& name) {
         nameCombo_->insertItem(0, text);
     }
     accept();
-}
-
-void TOpenDialog::reportUnreadable(const std::string& folder, int error) {
-    const QString text =
-        tr("The folder %1 cannot be opened: %2.")
-            .arg(decodedName(folder), QString::fromLocal8Bit(std::strerror(error)));
-    QMessageBox box(QMessageBox::Warning, messageCaption(*this), text, QMessageBox::Ok, this);
-    box.exec();
 }
 
 bool TOpenDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -82,7 +82,6 @@ private:
     void applyTypedPattern(const std::string& path);
     void offer(const QString& text, std::vector<std::string> names);
     void acceptName(const std::string& name);
-    void reportUnreadable(const std::string& folder, int error);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::string initialDir_;
