@@ -3,28 +3,25 @@
 // mounts are drives and how drives remember their folders, and the filter.
 
 #include "FileControls.h"
+#include "Files.h"
+#include "Mouse.h"
+#include "TemporaryFolder.h"
 #include "TestMain.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,32 +34,15 @@ template <> inline char* toString(const std::string& text) {
 
 namespace {
 
-std::string bytes(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
 std::string currentDirectory() {
     const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
     return path ? std::string(path.get()) : std::string();
 }
 
-bool makeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    return fd >= 0 && ::close(fd) == 0;
-}
-
-bool makeFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0755) == 0;
-}
-
-bool makeLink(const std::string& target, const std::string& path) {
-    return ::symlink(target.c_str(), path.c_str()) == 0;
-}
-
 QStringList listed(const TFileListBox& list) {
     QStringList names;
     for (int i = 0; i < list.Count(); ++i)
-        names << QFile::decodeName(QByteArray::fromStdString(list.Item(i)));
+        names << testsupport::pathOf(list.Item(i));
     return names;
 }
 
@@ -121,10 +101,6 @@ template <typename Control> struct Shown {
         window.resize(145, 209);
         window.show();
     }
-
-    QPoint inWindow(QPoint viewportPoint) const {
-        return control->viewport()->mapTo(&window, viewportPoint);
-    }
 };
 
 enum class Entry {
@@ -145,39 +121,34 @@ enum class OpenBy { DoubleClick, Enter, Return };
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(OpenBy)
 
+using testsupport::makeFile;
+using testsupport::makeFolder;
+using testsupport::makeLink;
+using testsupport::nameOf;
+using testsupport::pathOf;
+
 class TestFileControls : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> temporary_;
-    std::string root_;
+    std::unique_ptr<testsupport::TemporaryFolder> folder_;
     std::string savedDirectory_;
-    std::vector<std::string> locked_;
 
-    std::string path(const QString& relative) const { return root_ + "/" + bytes(relative); }
+    const std::string& root() const { return folder_->root(); }
+    std::string path(const QString& relative) const { return folder_->path(nameOf(relative)); }
 
     // Takes every permission from a folder for one test; cleanup() gives them back.
-    bool lock(const std::string& folder, mode_t mode = 0) {
-        locked_.push_back(folder);
-        return ::chmod(folder.c_str(), mode) == 0;
-    }
+    bool lock(const std::string& folder, mode_t mode = 0) { return folder_->lock(folder, mode); }
 
 private slots:
     void init() {
         savedDirectory_ = currentDirectory();
-        temporary_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(temporary_->isValid());
-        root_ = bytes(QFileInfo(temporary_->path()).canonicalFilePath());
+        folder_ = std::make_unique<testsupport::TemporaryFolder>();
+        QVERIFY(folder_->isValid());
     }
 
     void cleanup() {
         QCOMPARE(::chdir(savedDirectory_.c_str()), 0);
-        for (const std::string& folder : locked_)
-            ::chmod(folder.c_str(), 0755);
-        locked_.clear();
-        // QTemporaryDir goes through QString and misses names that are not UTF-8.
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-        temporary_.reset();
+        folder_.reset();
     }
 
     // --- The file list ------------------------------------------------------
@@ -241,20 +212,20 @@ private slots:
     void nameThatIsNotUtf8IsKeptByteExact() {
         const std::string latin1Name = "caf\xE9.icl";
         const std::string strayBytes = "\xFF\xFE.icl";
-        QVERIFY(makeFile(root_ + "/" + latin1Name));
-        QVERIFY(makeFile(root_ + "/" + strayBytes));
+        QVERIFY(makeFile(root() + "/" + latin1Name));
+        QVERIFY(makeFile(root() + "/" + strayBytes));
         QVERIFY(makeFile(path("plain.icl")));
 
         TFileListBox list;
         list.setMask("*.icl");
-        list.setDirectory(root_);
+        list.setDirectory(root());
 
         QCOMPARE(list.Count(), 3);
         QCOMPARE(list.Item(0), latin1Name);
         QCOMPARE(list.Item(1), std::string("plain.icl"));
         QCOMPARE(list.Item(2), strayBytes);
         list.setItemIndex(2);
-        QCOMPARE(list.FileName(), root_ + "/" + strayBytes);
+        QCOMPARE(list.FileName(), root() + "/" + strayBytes);
         QVERIFY(!list.model()->index(2, 0).data().toString().isEmpty());
     }
 
@@ -277,11 +248,11 @@ private slots:
         QVERIFY(makeFile(path("b.icl")));
 
         TFileListBox list;
-        list.setDirectory(root_ + bytes(folderSuffix));
+        list.setDirectory(root() + nameOf(folderSuffix));
         list.setItemIndex(selected);
 
         QCOMPARE(list.ItemIndex(), selected);
-        QCOMPARE(list.FileName(), expected.isEmpty() ? std::string() : root_ + bytes(expected));
+        QCOMPARE(list.FileName(), expected.isEmpty() ? std::string() : root() + nameOf(expected));
     }
 
     void fileNameInTheRootFolder() {
@@ -297,7 +268,7 @@ private slots:
     void relistingFollowsTheFolder() {
         QVERIFY(makeFile(path("a.icl")));
         TFileListBox list;
-        list.setDirectory(root_);
+        list.setDirectory(root());
         list.setItemIndex(0);
         QVERIFY(makeFile(path("b.icl")));
         QCOMPARE(list.Count(), 1);
@@ -305,7 +276,7 @@ private slots:
         list.Update();
         QCOMPARE(listed(list), (QStringList{"a.icl", "b.icl"}));
 
-        QVERIFY(lock(root_));
+        QVERIFY(lock(root()));
         list.Update();
         QCOMPARE(list.Count(), 0);
         QCOMPARE(list.FileName(), std::string());
@@ -322,7 +293,7 @@ private slots:
         QVERIFY(makeFile(path("a")));
         QVERIFY(makeFile(path("b")));
         Shown<TFileListBox> shown;
-        shown.control->setDirectory(root_);
+        shown.control->setDirectory(root());
         shown.control->setItemHeight(height);
 
         const QRect first = shown.control->visualRect(shown.control->model()->index(0, 0));
@@ -337,16 +308,13 @@ private slots:
         Shown<TFileListBox> shown;
         TFileListBox& list = *shown.control;
         list.setItemHeight(13);
-        list.setDirectory(root_);
+        list.setDirectory(root());
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
 
-        const QPoint onSecond = list.visualRect(list.model()->index(1, 0)).center();
-        QTest::mouseClick(shown.window.windowHandle(), Qt::LeftButton, {},
-                          shown.inWindow(onSecond));
+        testsupport::clickRow(list, 1);
         QCOMPARE(list.FileName(), path("b.icl"));
 
-        QTest::mouseClick(shown.window.windowHandle(), Qt::LeftButton, {},
-                          shown.inWindow(QPoint(40, 150)));
+        testsupport::click(list, QPoint(40, 150));
         QCOMPARE(list.ItemIndex(), -1);
         QCOMPARE(list.FileName(), std::string());
     }
@@ -366,16 +334,15 @@ private slots:
         Shown<TFileListBox> shown;
         TFileListBox& list = *shown.control;
         list.setItemHeight(13);
-        list.setDirectory(root_);
+        list.setDirectory(root());
         list.setItemIndex(0);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         std::vector<std::string> namesAtDoubleClick;
         connect(&list, &TFileListBox::DblClick, &list,
                 [&] { namesAtDoubleClick.push_back(list.FileName()); });
 
-        const QPoint point =
-            onEntry ? list.visualRect(list.model()->index(1, 0)).center() : QPoint(40, 150);
-        QTest::mouseDClick(shown.window.windowHandle(), Qt::LeftButton, {}, shown.inWindow(point));
+        const QPoint point = onEntry ? testsupport::rowCentre(list, 1) : QPoint(40, 150);
+        testsupport::doubleClick(list, point);
 
         QCOMPARE(namesAtDoubleClick.size(), std::size_t{1});
         QCOMPARE(namesAtDoubleClick.front(), expected.isEmpty() ? std::string() : path(expected));
@@ -392,7 +359,7 @@ private slots:
         QVERIFY(makeFile(path("a.icl")));
         Shown<TFileListBox> shown;
         TFileListBox& list = *shown.control;
-        list.setDirectory(root_);
+        list.setDirectory(root());
         list.setItemIndex(0);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         int doubleClicks = 0;
@@ -418,8 +385,7 @@ private slots:
         TDirectoryListBox list;
         QVERIFY(list.setDirectory(path("cur")));
 
-        const QStringList components = QFile::decodeName(QByteArray::fromStdString(path("cur")))
-                                           .split('/', Qt::SkipEmptyParts);
+        const QStringList components = pathOf(path("cur")).split('/', Qt::SkipEmptyParts);
         const auto depth = static_cast<int>(components.size());
         QStringList expectedTexts{"/"};
         expectedTexts << components << QStringList{".hidden", "alpha", "Beta", "link"};
@@ -478,7 +444,7 @@ private slots:
         QVERIFY(makeFile(path("start/sub/in.icl")));
         QVERIFY(makeFile(path("start/here.icl")));
         QVERIFY(makeFile(path("up.icl")));
-        const std::string targetPath = target.isEmpty() ? root_ : path(target);
+        const std::string targetPath = target.isEmpty() ? root() : path(target);
 
         Shown<TDirectoryListBox> shown;
         TDirectoryListBox& folders = *shown.control;
@@ -496,8 +462,7 @@ private slots:
         QVERIFY(row.isValid());
         if (openBy == OpenBy::DoubleClick) {
             folders.scrollTo(row);
-            QTest::mouseDClick(shown.window.windowHandle(), Qt::LeftButton, {},
-                               shown.inWindow(folders.visualRect(row).center()));
+            testsupport::doubleClick(folders, folders.visualRect(row).center());
         } else {
             folders.setCurrentIndex(row);
             QTest::keyClick(&folders, openBy == OpenBy::Enter ? Qt::Key_Enter : Qt::Key_Return);
@@ -511,10 +476,10 @@ private slots:
     }
 
     void folderWithANameThatIsNotUtf8() {
-        const std::string folder = root_ + "/dossier \xE9t\xE9";
+        const std::string folder = root() + "/dossier \xE9t\xE9";
         QVERIFY(makeFolder(folder));
         TDirectoryListBox list;
-        QVERIFY(list.setDirectory(root_));
+        QVERIFY(list.setDirectory(root()));
         const int row = rowOfPath(*list.model(), folder);
         QVERIFY(row > 0);
 
@@ -556,8 +521,7 @@ private slots:
         QVERIFY(!folders.setDirectory(locked));
 
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts.front().contains(QFile::decodeName(QByteArray::fromStdString(locked))),
-                 qPrintable(boxes.texts.front()));
+        QVERIFY2(boxes.texts.front().contains(pathOf(locked)), qPrintable(boxes.texts.front()));
         QVERIFY2(boxes.texts.front().contains(QString::fromLocal8Bit(std::strerror(error))),
                  qPrintable(boxes.texts.front()));
         QCOMPARE(currentDirectory(), path("start"));
@@ -700,7 +664,7 @@ private slots:
         // The outer drive holds the other two, as "/" holds every mount.
         drives.setDrives({{"A", path("diskA"), path("diskA")},
                           {"B", path("diskB"), path("diskB")},
-                          {"outer", root_, root_}});
+                          {"outer", root(), root()}});
         drives.setDirList(&folders);
         QCOMPARE(drives.DriveIndex(), 0);
 
@@ -763,8 +727,7 @@ private slots:
 
         QCOMPARE(boxes.texts.size(), reported.size());
         for (qsizetype i = 0; i < reported.size(); ++i)
-            QVERIFY2(boxes.texts[i].contains(
-                         QFile::decodeName(QByteArray::fromStdString(path(reported[i]) + "\""))),
+            QVERIFY2(boxes.texts[i].contains(pathOf(path(reported[i]) + "\"")),
                      qPrintable(boxes.texts[i]));
         QCOMPARE(drives.DriveIndex(), driveIndex);
         QCOMPARE(currentDirectory(), path(directory));
@@ -804,7 +767,7 @@ private slots:
         for (const char* file : {"a.icl", "b.txt", "README"})
             QVERIFY(makeFile(path(file)));
         TFileListBox fileList;
-        fileList.setDirectory(root_);
+        fileList.setDirectory(root());
         TFilterComboBox box;
         box.setFilter("Icon Libraries (*.icl)|*.icl|All files (*.*)|*.*");
 
@@ -839,7 +802,7 @@ private slots:
         QVERIFY(makeFolder(path("sub")));
         QVERIFY(makeFile(path("sub/a.icl")));
         QVERIFY(makeFile(path("sub/b.txt")));
-        QVERIFY(::chdir(root_.c_str()) == 0);
+        QVERIFY(::chdir(root().c_str()) == 0);
 
         QWidget owner;
         auto* fileList = new TFileListBox(&owner);
@@ -851,7 +814,7 @@ private slots:
         filter->setFilter("Icon Libraries (*.icl)|*.icl");
         filter->setFileList(fileListName);
         auto* drives = new TDriveComboBox(&owner);
-        drives->setDrives({{"T", root_, root_}});
+        drives->setDrives({{"T", root(), root()}});
         drives->setDirList(dirListName);
         for (TLinkedControl* control :
              std::initializer_list<TLinkedControl*>{folders, filter, drives})
@@ -859,9 +822,9 @@ private slots:
 
         QVERIFY(folders->setDirectory(path("sub")));
 
-        QCOMPARE(fileList->Directory(), linked ? path("sub") : root_);
+        QCOMPARE(fileList->Directory(), linked ? path("sub") : root());
         QCOMPARE(fileList->Mask(), linked ? QString("*.icl") : QString("*"));
-        QCOMPARE(drives->Drives()[0].currentDirectory, linked ? path("sub") : root_);
+        QCOMPARE(drives->Drives()[0].currentDirectory, linked ? path("sub") : root());
     }
 };
 

@@ -3,21 +3,18 @@
 // and how a filter splits into file types.
 
 #include "FileNames.h"
+#include "Files.h"
+#include "TemporaryFolder.h"
 #include "Unprivileged.h"
 
 #include <QByteArrayList>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,20 +27,11 @@ QByteArrayList toList(const std::vector<std::string>& names) {
     return list;
 }
 
-bool makeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    return fd >= 0 && ::close(fd) == 0;
-}
-
-bool makeFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0755) == 0;
-}
-
-bool makeLink(const std::string& target, const std::string& path) {
-    return ::symlink(target.c_str(), path.c_str()) == 0;
-}
-
 } // namespace
+
+using testsupport::makeFile;
+using testsupport::makeFolder;
+using testsupport::makeLink;
 
 class FileMaskTest : public QObject {
     Q_OBJECT
@@ -63,27 +51,18 @@ private slots:
     void filter();
 
 private:
-    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+    std::string path(const std::string& relative) const { return folder_->path(relative); }
 
-    std::unique_ptr<QTemporaryDir> temporary_;
-    std::string root_;
-    std::string locked_;
+    std::unique_ptr<testsupport::TemporaryFolder> folder_;
 };
 
 void FileMaskTest::init() {
-    temporary_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temporary_->isValid());
-    root_ = QFile::encodeName(QFileInfo(temporary_->path()).canonicalFilePath()).toStdString();
+    folder_ = std::make_unique<testsupport::TemporaryFolder>();
+    QVERIFY(folder_->isValid());
 }
 
 void FileMaskTest::cleanup() {
-    if (!locked_.empty())
-        ::chmod(locked_.c_str(), 0755);
-    locked_.clear();
-    // QTemporaryDir goes through QString and misses names that are not UTF-8.
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-    temporary_.reset();
+    folder_.reset();
 }
 
 void FileMaskTest::matches_data() {
@@ -235,13 +214,13 @@ void FileMaskTest::listing() {
     const QByteArrayList subfolders{".hidden", "alpha", "Beta", "folderlink.icl", "link"};
 
     const filenames::FolderListing withFiles =
-        filenames::listFolder(root_, filenames::FileMask("*.icl"));
+        filenames::listFolder(folder_->root(), filenames::FileMask("*.icl"));
     QCOMPARE(withFiles.error, 0);
     QCOMPARE(toList(withFiles.subfolders), subfolders);
     QCOMPARE(toList(withFiles.files), (QByteArrayList{"_.icl", "A.icl", "a.icl", "b.icl", "C.icl",
                                                       "caf\xE9.icl", "tolink.icl"}));
 
-    const filenames::FolderListing foldersOnly = filenames::listFolder(root_);
+    const filenames::FolderListing foldersOnly = filenames::listFolder(folder_->root());
     QCOMPARE(foldersOnly.error, 0);
     QCOMPARE(toList(foldersOnly.subfolders), subfolders);
     QCOMPARE(toList(foldersOnly.files), QByteArrayList{});
@@ -263,9 +242,8 @@ void FileMaskTest::unreadableFolder() {
     QVERIFY(makeFolder(path("locked")));
     QVERIFY(makeFolder(path("locked/inner")));
     QVERIFY(makeFile(path("locked/inside.icl")));
-    locked_ = path("locked");
-    QCOMPARE(::chmod(locked_.c_str(), 0100), 0);
-    if (error == EACCES && ::access(locked_.c_str(), R_OK) == 0)
+    QVERIFY(folder_->lock(path("locked"), 0100));
+    if (error == EACCES && ::access(path("locked").c_str(), R_OK) == 0)
         QSKIP("this user reads every folder");
 
     const filenames::FolderListing listing =

@@ -1,7 +1,9 @@
 // Icon library files whose names are not plain: listed and installed byte
 // for byte, or refused whole, never mangled.
 
+#include "Files.h"
 #include "ModalScript.h"
+#include "Mouse.h"
 #include "SettingsFile.h"
 #include "TestMain.h"
 #include "Unit1.h"
@@ -11,11 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::contentsOf;
 using testsupport::ModalScript;
+using testsupport::nameOf;
+using testsupport::pathOf;
 
 class FileNamesTest : public QObject {
     Q_OBJECT
@@ -66,20 +70,14 @@ void FileNamesTest::installedByteForByte_data() {
 void FileNamesTest::installedByteForByte() {
     QFETCH(QByteArray, name);
     QFETCH(bool, installable);
-    const std::string folder = QFile::encodeName(folder_->path()).toStdString();
+    const std::string folder = nameOf(folder_->path());
     const std::string icons = folder + "/icons";
     const std::string iconLibrary = iconLibrary_ = icons + "/" + name.toStdString();
     const std::string wincmd = folder + "/WINCMD.INI";
     QCOMPARE(::mkdir(icons.c_str(), 0700), 0);
-    const int fd = ::open(iconLibrary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    QVERIFY(fd >= 0);
-    ::close(fd);
+    QVERIFY(testsupport::makeFile(iconLibrary));
     const QByteArray original = "[Configuration]\r\nIconLib=C:\\old.icl\r\n";
-    {
-        QFile file(QFile::decodeName(wincmd.c_str()));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(original);
-    }
+    testsupport::put(pathOf(wincmd), original);
     TIniFile(settingsFile_).WriteString("main", "wcini_path", wincmd);
 
     ModalScript modals;
@@ -90,23 +88,17 @@ void FileNamesTest::installedByteForByte() {
     TFileListBox& list = *form.FileListBox1;
     QCOMPARE(list.Count(), 1);
     QCOMPARE(QByteArray::fromStdString(list.Item(0)), name);
-    const QPoint inWindow =
-        list.viewport()->mapTo(&form, list.visualRect(list.model()->index(0, 0)).center());
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
-    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+    testsupport::clickThenDoubleClick(list, testsupport::rowCentre(list, 0));
     QTRY_COMPARE(modals.messages().size(), std::size_t(1));
 
-    QFile file(QFile::decodeName(wincmd.c_str()));
-    QVERIFY(file.open(QIODevice::ReadOnly));
     if (installable) {
         QCOMPARE(modals.messages().at(0).text, "Icon library changed!");
-        QCOMPARE(file.readAll(),
+        QCOMPARE(contentsOf(pathOf(wincmd)),
                  "[Configuration]\r\nIconLib=" + QByteArray::fromStdString(iconLibrary) + "\r\n");
         QCOMPARE(TIniFile(wincmd).ReadString("Configuration", "IconLib", ""), iconLibrary);
     } else {
-        QCOMPARE(modals.messages().at(0).text,
-                 "Unable to write to " + QFile::decodeName(wincmd.c_str()) + ".");
-        QCOMPARE(file.readAll(), original);
+        QCOMPARE(modals.messages().at(0).text, "Unable to write to " + pathOf(wincmd) + ".");
+        QCOMPARE(contentsOf(pathOf(wincmd)), original);
     }
 }
 

@@ -6,12 +6,12 @@
 // TOLVANE_CRASH_SEED repeats a run's kill moments; TOLVANE_CRASH_TRIALS sets
 // how many kills are tried.
 
+#include "Files.h"
 #include "IniEngine.h"
 #include "OwnNamespace.h"
 #include "Unprivileged.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,27 +30,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::contentsOf;
+using testsupport::entriesOf;
+using testsupport::link;
+using testsupport::nameOf;
+using testsupport::put;
+
 namespace {
-
-std::string nameOf(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 const QRegularExpression draftName(QStringLiteral(R"(^\.WINCMD\.INI\.tolvane-[A-Za-z0-9]{6}$)"));
 
@@ -310,7 +296,7 @@ void IniCrashTest::staleDraftsAreCollectedByTheNextWrite() {
     if (kind == "folder")
         QVERIFY(QDir(folder_->path()).mkdir(name));
     else if (kind == "link")
-        QCOMPARE(::symlink("WINCMD.INI", nameOf(path(name)).c_str()), 0);
+        link("WINCMD.INI", path(name));
     else
         put(path(name), kind == "empty file" ? QByteArray() : "[Configuration]\r\nIconLib=half");
 

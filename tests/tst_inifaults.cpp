@@ -5,13 +5,13 @@
 // they were; racing writers lose no update and never show half a write.
 
 #include "ChildProcess.h"
+#include "Files.h"
 #include "IniEngine.h"
 #include "OwnNamespace.h"
 #include "TIniFile.h"
 #include "Unprivileged.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 using testsupport::ChildProcess;
+using testsupport::nameOf;
 
 namespace {
 
@@ -261,9 +262,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
-    std::string path(const char* name) const {
-        return QFile::encodeName(folder_->filePath(name)).toStdString();
-    }
+    std::string path(const char* name) const { return nameOf(folder_->filePath(name)); }
 };
 
 void IniFaultsTest::init() {
@@ -282,7 +281,7 @@ void IniFaultsTest::failedWriteLeavesEverythingAsItWas_data() {
 
 void IniFaultsTest::failedWriteLeavesEverythingAsItWas() {
     QFETCH(QString, fault);
-    const std::string root = QFile::encodeName(folder_->path()).toStdString();
+    const std::string root = nameOf(folder_->path());
     ChildProcess child([&] { return injectFaultAndWrite(fault.toStdString(), root); });
     TOLVANE_CHECK_CHILD_REPORT(child.finish());
 }
@@ -349,8 +348,7 @@ void IniFaultsTest::concurrentWritersKeepEveryUpdate() {
         QCOMPARE(ini::readString(file, "Configuration", "Alpha", "lost"), last);
         QCOMPARE(ini::readString(file, "Configuration", "Beta", "lost"), last);
         QVERIFY(whole.match(QString::fromLatin1(contentsOf(file).value_or("").c_str())).hasMatch());
-        QCOMPARE(entriesOf(QFile::encodeName(folder_->path()).toStdString()),
-                 std::vector<std::string>{"WINCMD.INI"});
+        QCOMPARE(entriesOf(nameOf(folder_->path())), std::vector<std::string>{"WINCMD.INI"});
     }
     qInfo("%d races of two writers, %d rounds each, %d snapshots read meanwhile, none torn", races,
           rounds, snapshots);

@@ -1,12 +1,12 @@
 // The INI engine on real files: what a read gives, what a write leaves on
 // disk, and how a failed write leaves the file.
 
+#include "Files.h"
 #include "IniEngine.h"
 #include "TIniFile.h"
 #include "Unprivileged.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,26 +15,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::contentsOf;
+using testsupport::link;
+using testsupport::nameOf;
+using testsupport::put;
+
 namespace {
-
-std::string nameOf(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 mode_t modeOf(const QString& path) {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+    return ::lstat(nameOf(path).c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
 const QByteArray wincmd = "[Configuration]\r\nIconLib=C:\\old.icl\r\n[Layout]\r\nx=1\r\n";
@@ -190,7 +180,7 @@ void IniFileTest::symbolicLinkStaysALink() {
     const QString target = path("real/WINCMD.INI");
     put(target, wincmd);
     // A relative link, resolved from the link's own folder.
-    QCOMPARE(::symlink("real/WINCMD.INI", nameOf(path("link.ini")).c_str()), 0);
+    link("real/WINCMD.INI", path("link.ini"));
     TIniFile(nameOf(path("link.ini"))).WriteString("Configuration", "IconLib", "/x.icl");
     QVERIFY(S_ISLNK(modeOf(path("link.ini"))));
     QCOMPARE(contentsOf(target),

@@ -5,12 +5,12 @@
 // every other byte kept or fails cleanly.
 
 #include "ChildProcess.h"
+#include "Files.h"
 #include "IniEditCheck.h"
 #include "IniEngine.h"
 #include "Unprivileged.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,33 +30,15 @@
 
 using namespace std::string_literals;
 using testsupport::ChildProcess;
+using testsupport::contentsOf;
+using testsupport::entriesOf;
+using testsupport::nameOf;
+using testsupport::put;
 
 namespace {
 
-std::string nameOf(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-std::string contentsOf(const std::string& path) {
-    QFile file(QFile::decodeName(path.c_str()));
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    return bytes.toStdString();
-}
-
-void put(const std::string& path, const std::string& bytes) {
-    QFile file(QFile::decodeName(path.c_str()));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
-             static_cast<qint64>(bytes.size()));
-}
-
 QByteArray bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
 }
 
 // Seeded, so that a failure shows the same bytes again.

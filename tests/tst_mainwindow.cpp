@@ -2,7 +2,9 @@
 // double-click that installs an icon library, the browser, and the window's
 // own shape.
 
+#include "Files.h"
 #include "ModalScript.h"
+#include "Mouse.h"
 #include "SettingsFile.h"
 #include "TestMain.h"
 #include "Unit1.h"
@@ -19,24 +21,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::contentsOf;
+using testsupport::link;
 using testsupport::ModalScript;
+using testsupport::nameOf;
+using testsupport::pathOf;
+using testsupport::put;
 
 namespace {
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-std::string bytesOf(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 QString currentDirectory() {
     return QDir::currentPath();
@@ -75,7 +67,7 @@ private slots:
     void closingEndsTheProgramWithoutWriting();
 
 private:
-    QString settingsFile() const { return QFile::decodeName(settings::settingsFileName().c_str()); }
+    QString settingsFile() const { return pathOf(settings::settingsFileName()); }
     void rememberWincmdIni(const QString& path);
     std::unique_ptr<TForm1> startWindow();
     void doubleClickEntry(TForm1& form, const QString& name);
@@ -127,14 +119,10 @@ void MainWindowTest::doubleClickEntry(TForm1& form, const QString& name) {
     TFileListBox& list = *form.FileListBox1;
     int row = -1;
     for (int i = 0; i < list.Count(); ++i)
-        if (QFile::decodeName(list.Item(i).c_str()) == name)
+        if (pathOf(list.Item(i)) == name)
             row = i;
     QVERIFY2(row >= 0, qPrintable(name + " is not listed"));
-    const QRect item = list.visualRect(list.model()->index(row, 0));
-    const QPoint inWindow = list.viewport()->mapTo(&form, item.center());
-    // Double-clicks reach a view only through its window, as from a real mouse.
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
-    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+    testsupport::clickThenDoubleClick(list, testsupport::rowCentre(list, row));
 }
 
 void MainWindowTest::firstStart_data() {
@@ -178,7 +166,7 @@ void MainWindowTest::firstStart() {
     } else if (answer == "choose") {
         QCOMPARE(contentsOf(settingsFile()),
                  "[main]\r\nwcini_path=" + QFile::encodeName(wincmd) + "\r\n");
-        QCOMPARE(form->wcIniPath(), bytesOf(wincmd));
+        QCOMPARE(form->wcIniPath(), nameOf(wincmd));
         QVERIFY(modals_->messages().empty());
     } else {
         QCOMPARE(modals_->messages().size(), std::size_t(1));
@@ -241,7 +229,7 @@ void MainWindowTest::change() {
     if (answer == "choose") {
         QCOMPARE(contentsOf(settingsFile()),
                  "[main]\r\nwcini_path=" + QFile::encodeName(chosen) + "\r\n");
-        QCOMPARE(form->wcIniPath(), bytesOf(chosen));
+        QCOMPARE(form->wcIniPath(), nameOf(chosen));
         QCOMPARE(form->Label3->Caption(), chosen);
         return;
     }
@@ -249,7 +237,7 @@ void MainWindowTest::change() {
         QCOMPARE(contentsOf(settingsFile()), settingsBefore);
     else
         QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + settingsFile() + ".");
-    QCOMPARE(form->wcIniPath(), bytesOf(before));
+    QCOMPARE(form->wcIniPath(), nameOf(before));
     QCOMPARE(form->Label3->Caption(), before);
 }
 
@@ -277,7 +265,7 @@ void MainWindowTest::install() {
     put(folder_->filePath("icons/red.icl"), "");
     auto form = startWindow();
     QVERIFY(form);
-    QVERIFY(form->DirectoryListBox1->setDirectory(bytesOf(folder_->filePath("icons"))));
+    QVERIFY(form->DirectoryListBox1->setDirectory(nameOf(folder_->filePath("icons"))));
 
     doubleClickEntry(*form, "red.icl");
 
@@ -357,10 +345,7 @@ void MainWindowTest::nothingSelectedInstallsNothing() {
     if (withEntry)
         form->FileListBox1->setItemIndex(0);
     TFileListBox& list = *form->FileListBox1;
-    const QPoint emptySpace =
-        list.viewport()->mapTo(form.get(), QPoint(20, list.viewport()->height() - 5));
-    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, emptySpace);
-    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, emptySpace);
+    testsupport::clickThenDoubleClick(list, QPoint(20, list.viewport()->height() - 5));
     QTest::qWait(50);
     QVERIFY(modals_->messages().empty());
     QCOMPARE(contentsOf(wincmd), original);
@@ -388,15 +373,13 @@ void MainWindowTest::browsingMovesTheFileListAndTheCurrentDirectory() {
     for (const char* name : {"a.icl", "B.ICL", "c.Icl", "notes.txt", ".secret.icl", "icl"})
         put(root.filePath(QString("icons/") + name), "");
     QVERIFY(root.mkdir("icons/folder.icl"));
-    QCOMPARE(::symlink("a.icl", QFile::encodeName(root.filePath("icons/link.icl")).constData()), 0);
-    QCOMPARE(
-        ::symlink("missing", QFile::encodeName(root.filePath("icons/dangling.icl")).constData()),
-        0);
+    link("a.icl", root.filePath("icons/link.icl"));
+    link("missing", root.filePath("icons/dangling.icl"));
     auto form = startWindow();
     QVERIFY(form);
     QCOMPARE(QString::fromStdString(form->FileListBox1->Directory()), folder_->path());
 
-    QVERIFY(form->DirectoryListBox1->setDirectory(bytesOf(root.filePath("icons"))));
+    QVERIFY(form->DirectoryListBox1->setDirectory(nameOf(root.filePath("icons"))));
 
     QCOMPARE(currentDirectory(), root.filePath("icons"));
     QCOMPARE(QString::fromStdString(form->FileListBox1->Directory()), root.filePath("icons"));
@@ -414,7 +397,7 @@ void MainWindowTest::dialogStartsInTheFolderLastOpened() {
     QVERIFY(QDir(folder_->path()).mkdir("opened"));
     auto form = startWindow();
     QVERIFY(form);
-    QVERIFY(form->DirectoryListBox1->setDirectory(bytesOf(folder_->filePath("opened"))));
+    QVERIFY(form->DirectoryListBox1->setDirectory(nameOf(folder_->filePath("opened"))));
     std::string dialogFolder;
     modals_->answerNextDialog([&](TOpenDialog& dialog) {
         dialogFolder = dialog.CurrentFolder();

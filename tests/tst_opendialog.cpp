@@ -1,6 +1,8 @@
 // The open-file dialog, driven with real keys and clicks from inside its own
 // event loop.
 
+#include "Files.h"
+#include "Mouse.h"
 #include "TOpenDialog.h"
 #include "TestMain.h"
 
@@ -23,7 +25,6 @@
 #include <functional>
 #include <memory>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,11 +38,9 @@ void makeTree(const QString& root, const QStringList& entries) {
             QVERIFY(QDir(root).mkpath(entry));
         } else if (entry.contains(" -> ")) {
             const QStringList parts = entry.split(" -> ");
-            QVERIFY(QFile::link(parts[1], root + '/' + parts[0]));
+            testsupport::link(parts[1], root + '/' + parts[0]);
         } else {
-            QFile file(root + '/' + entry);
-            QVERIFY(QDir(root).mkpath(QFileInfo(entry).path()));
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            testsupport::touch(root + '/' + entry);
         }
     }
 }
@@ -75,27 +74,11 @@ QStringList comboItems(QComboBox* combo) {
     return items;
 }
 
-// Mouse input goes through the window, as the platform delivers it: the
-// view's double-click signal does not follow events sent to its viewport.
-QPoint rowInWindow(QDialog& dialog, int row) {
-    QListView* list = view(dialog);
-    const QRect rect = list->visualRect(list->model()->index(row, 0));
-    return list->viewport()->mapTo(&dialog, rect.center());
-}
-
 int rowOf(QDialog& dialog, const QString& name) {
     const int row = static_cast<int>(shownNames(dialog).indexOf(name));
     if (row < 0)
         qFatal("%s is not listed", qPrintable(name));
     return row;
-}
-
-void clickRow(QDialog& dialog, int row, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, modifiers, rowInWindow(dialog, row));
-}
-
-void doubleClickRow(QDialog& dialog, int row) {
-    QTest::mouseDClick(dialog.windowHandle(), Qt::LeftButton, {}, rowInWindow(dialog, row));
 }
 
 void typeAndEnter(QDialog& dialog, const QString& text) {
@@ -119,11 +102,13 @@ bool runDialog(TOpenDialog& dialog, const std::function<void(QDialog&)>& script)
     return dialog.Execute();
 }
 
-QByteArray bytes(const std::string& text) {
-    return QByteArray::fromStdString(text);
-}
-
 } // namespace
+
+using testsupport::clickRow;
+using testsupport::doubleClickRow;
+using testsupport::makeFile;
+using testsupport::nameOf;
+using testsupport::pathOf;
 
 class OpenDialogTest : public QObject {
     Q_OBJECT
@@ -164,7 +149,7 @@ private:
     QString underRoot(const QString& relative) const {
         return relative.isEmpty() ? root_ : root_ + '/' + relative;
     }
-    std::string rootBytes() const { return QFile::encodeName(root_).toStdString(); }
+    std::string rootBytes() const { return nameOf(root_); }
 
     std::unique_ptr<QTemporaryDir> fixture_;
     QString root_;
@@ -220,7 +205,7 @@ void OpenDialogTest::listing() {
 
     TOpenDialog dialog;
     dialog.setFilter(filter);
-    dialog.setInitialDir(QFile::encodeName(root_).toStdString());
+    dialog.setInitialDir(rootBytes());
     QStringList listed;
     runDialog(dialog, [&](QDialog& shown) { listed = shownNames(shown); });
 
@@ -330,7 +315,7 @@ void OpenDialogTest::typedName() {
     const bool chosen = runDialog(dialog, [&](QDialog& shown) { typeAndEnter(shown, typed); });
 
     QVERIFY(chosen);
-    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), atRoot(expected));
+    QCOMPARE(pathOf(dialog.FileName()), atRoot(expected));
 }
 
 void OpenDialogTest::typedFolderIsOpened_data() {
@@ -370,14 +355,14 @@ void OpenDialogTest::typedFolderIsOpened() {
     TOpenDialog dialog;
     dialog.setOptions(TOpenDialog::ofAllowMultiSelect);
     dialog.setFileName("/previous/wincmd.ini");
-    dialog.setInitialDir(QFile::encodeName(underRoot(start)).toStdString());
+    dialog.setInitialDir(nameOf(underRoot(start)));
     bool stillOpen = false;
     QString folder;
     QString editAfter;
     const bool chosen = runDialog(dialog, [&](QDialog& shown) {
         typeAndEnter(shown, atRoot(typed));
         stillOpen = shown.isVisible();
-        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        folder = pathOf(dialog.CurrentFolder());
         editAfter = nameEdit(shown)->text();
     });
 
@@ -418,7 +403,7 @@ void OpenDialogTest::typedWildcardBecomesPattern() {
     const bool chosen = runDialog(dialog, [&](QDialog& shown) {
         typeAndEnter(shown, typed);
         stillOpen = shown.isVisible();
-        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        folder = pathOf(dialog.CurrentFolder());
         listed = shownNames(shown);
     });
 
@@ -471,7 +456,7 @@ void OpenDialogTest::chosenFromList() {
     QString edit;
     const bool chosen = runDialog(dialog, [&](QDialog& shown) {
         for (qsizetype at = 0; at < clicked.size(); ++at)
-            clickRow(shown, rowOf(shown, clicked[at]),
+            clickRow(*view(shown), rowOf(shown, clicked[at]),
                      at == 0 ? Qt::NoModifier : Qt::ControlModifier);
         edit = nameEdit(shown)->text();
         if (!retyped.isEmpty()) {
@@ -483,7 +468,7 @@ void OpenDialogTest::chosenFromList() {
 
     QCOMPARE(edit, expectedEdit);
     QVERIFY(chosen);
-    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), atRoot(expected));
+    QCOMPARE(pathOf(dialog.FileName()), atRoot(expected));
 }
 
 void OpenDialogTest::nonUtf8NameComesBackByteExact_data() {
@@ -497,9 +482,7 @@ void OpenDialogTest::nonUtf8NameComesBackByteExact() {
     QFETCH(QString, how);
     // "café.ini" written in Latin-1: not valid UTF-8.
     const std::string latin1 = rootBytes() + "/caf\xe9.ini";
-    const int file = ::open(latin1.c_str(), O_CREAT | O_WRONLY, 0644);
-    QVERIFY2(file >= 0, std::strerror(errno));
-    ::close(file);
+    QVERIFY2(makeFile(latin1), std::strerror(errno));
     rawFiles_.push_back(latin1);
 
     TOpenDialog dialog;
@@ -510,10 +493,10 @@ void OpenDialogTest::nonUtf8NameComesBackByteExact() {
     const bool chosen = runDialog(dialog, [&](QDialog& shown) {
         listed = view(shown)->model()->rowCount();
         if (how == "double-click") {
-            doubleClickRow(shown, 0);
+            doubleClickRow(*view(shown), 0);
             return;
         }
-        clickRow(shown, 0);
+        clickRow(*view(shown), 0);
         if (how == "enter")
             QTest::keyClick(view(shown), Qt::Key_Return);
         else
@@ -522,7 +505,7 @@ void OpenDialogTest::nonUtf8NameComesBackByteExact() {
 
     QCOMPARE(listed, 1);
     QVERIFY(chosen);
-    QCOMPARE(bytes(dialog.FileName()), bytes(latin1));
+    QCOMPARE(QByteArray::fromStdString(dialog.FileName()), QByteArray::fromStdString(latin1));
 }
 
 void OpenDialogTest::navigation_data() {
@@ -553,9 +536,9 @@ void OpenDialogTest::navigation() {
     QString lookInShows;
     const bool chosen = runDialog(dialog, [&](QDialog& shown) {
         if (how == "double-click") {
-            doubleClickRow(shown, rowOf(shown, "deeper"));
+            doubleClickRow(*view(shown), rowOf(shown, "deeper"));
         } else if (how == "enter") {
-            clickRow(shown, rowOf(shown, "deeper"));
+            clickRow(*view(shown), rowOf(shown, "deeper"));
             QTest::keyClick(view(shown), Qt::Key_Return);
         } else if (how == "up") {
             QTest::mouseClick(part<QToolButton>(shown, "upButton"), Qt::LeftButton);
@@ -564,7 +547,7 @@ void OpenDialogTest::navigation() {
         } else {
             QTest::keyClick(part<QComboBox>(shown, "lookIn"), Qt::Key_Down);
         }
-        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        folder = pathOf(dialog.CurrentFolder());
         lookInShows = part<QComboBox>(shown, "lookIn")->currentText();
         // A relative name now comes from the folder the dialog went to.
         typeAndEnter(shown, "new.ini");
@@ -573,7 +556,7 @@ void OpenDialogTest::navigation() {
     QCOMPARE(folder, underRoot(expected));
     QCOMPARE(lookInShows, underRoot(expected));
     QVERIFY(chosen);
-    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), underRoot(expected) + "/new.ini");
+    QCOMPARE(pathOf(dialog.FileName()), underRoot(expected) + "/new.ini");
 }
 
 void OpenDialogTest::unreadableFolderIsReported_data() {
@@ -608,8 +591,8 @@ void OpenDialogTest::unreadableFolderIsReported() {
         if (how == "typed")
             typeAndEnter(shown, "locked");
         else
-            doubleClickRow(shown, rowOf(shown, "locked"));
-        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+            doubleClickRow(*view(shown), rowOf(shown, "locked"));
+        folder = pathOf(dialog.CurrentFolder());
         listed = shownNames(shown);
     });
     ::chmod(locked.constData(), 0700);
@@ -637,7 +620,7 @@ void OpenDialogTest::cancelKeepsPreviousFileName() {
     dialog.setFileName("/previous/wincmd.ini");
     bool closedByScript = false;
     const bool chosen = runDialog(dialog, [&](QDialog& shown) {
-        clickRow(shown, rowOf(shown, "a.ini"));
+        clickRow(*view(shown), rowOf(shown, "a.ini"));
         QTest::keyClicks(nameEdit(shown), "typed.ini");
         if (how == "button")
             QTest::mouseClick(part<QPushButton>(shown, "cancelButton"), Qt::LeftButton);
@@ -664,7 +647,7 @@ void OpenDialogTest::previousChoiceOfferedAndEachRunStartsAfresh() {
     QString offered;
     const bool firstChosen = runDialog(dialog, [&](QDialog& shown) {
         offered = nameEdit(shown)->text();
-        doubleClickRow(shown, rowOf(shown, "sub"));
+        doubleClickRow(*view(shown), rowOf(shown, "sub"));
         // The offered full path is taken as it is, wherever the dialog went.
         QTest::keyClick(nameEdit(shown), Qt::Key_Return);
     });
@@ -675,7 +658,7 @@ void OpenDialogTest::previousChoiceOfferedAndEachRunStartsAfresh() {
     dialog.setFileName(rootBytes() + "/sub/wincmd.ini");
     QString folder;
     const bool secondChosen = runDialog(dialog, [&](QDialog& shown) {
-        folder = QFile::decodeName(bytes(dialog.CurrentFolder()));
+        folder = pathOf(dialog.CurrentFolder());
         offered = nameEdit(shown)->text();
         // The offered name is selected, so typing replaces it.
         typeAndEnter(shown, "typed.ini");
@@ -683,7 +666,7 @@ void OpenDialogTest::previousChoiceOfferedAndEachRunStartsAfresh() {
     QCOMPARE(folder, root_);
     QCOMPARE(offered, root_ + "/sub/wincmd.ini");
     QVERIFY(secondChosen);
-    QCOMPARE(QFile::decodeName(bytes(dialog.FileName())), root_ + "/typed.ini");
+    QCOMPARE(pathOf(dialog.FileName()), root_ + "/typed.ini");
 }
 
 void OpenDialogTest::initialDir_data() {
@@ -715,12 +698,12 @@ void OpenDialogTest::initialDir() {
     makeTree(root_, {"sub/deeper/", "other/"});
 
     TOpenDialog dialog;
-    dialog.setInitialDir(QFile::encodeName(atRoot(initialDir)).toStdString());
+    dialog.setInitialDir(nameOf(atRoot(initialDir)));
     // The current directory of the moment the dialog runs counts, not the one
     // of the moment InitialDir was set.
     QVERIFY(QDir::setCurrent(underRoot(currentDirectory)));
     QString folder;
-    runDialog(dialog, [&](QDialog&) { folder = QFile::decodeName(bytes(dialog.CurrentFolder())); });
+    runDialog(dialog, [&](QDialog&) { folder = pathOf(dialog.CurrentFolder()); });
 
     QCOMPARE(folder, underRoot(expected));
 }

@@ -1,7 +1,9 @@
 // Icon libraries for a file manager that runs under Wine: the Windows path of
 // a file in a Wine prefix, and the double-click that writes it.
 
+#include "Files.h"
 #include "ModalScript.h"
+#include "Mouse.h"
 #include "SettingsFile.h"
 #include "TestMain.h"
 #include "Unit1.h"
@@ -12,33 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
+using testsupport::contentsOf;
+using testsupport::link;
 using testsupport::ModalScript;
-
-namespace {
-
-std::string bytesOf(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-void link(const QString& target, const QString& name) {
-    QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()),
-             0);
-}
-
-void touch(const QString& path) {
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-}
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using testsupport::nameOf;
+using testsupport::pathOf;
+using testsupport::touch;
 
 class WinePrefixTest : public QObject {
     Q_OBJECT
@@ -108,7 +89,7 @@ void WinePrefixTest::prefixOfAFile_data() {
 void WinePrefixTest::prefixOfAFile() {
     QFETCH(QString, file);
     QFETCH(QString, prefix);
-    const auto found = wine::prefixOf(bytesOf(at(file)));
+    const auto found = wine::prefixOf(nameOf(at(file)));
     QCOMPARE(found.has_value(), !prefix.isEmpty());
     if (found)
         QCOMPARE(QString::fromStdString(*found), resolvedRoot() + '/' + prefix);
@@ -144,8 +125,8 @@ void WinePrefixTest::windowsPaths() {
     QFETCH(QString, prefix);
     QFETCH(QString, file);
     QFETCH(QString, windowsPath);
-    const auto drives = wine::drivesOf(bytesOf(at(prefix)));
-    const auto path = wine::windowsPathOf(bytesOf(at(file)), drives);
+    const auto drives = wine::drivesOf(nameOf(at(prefix)));
+    const auto path = wine::windowsPathOf(nameOf(at(file)), drives);
     QCOMPARE(path.has_value(), !windowsPath.isEmpty());
     if (path)
         QCOMPARE(QString::fromStdString(*path),
@@ -154,7 +135,7 @@ void WinePrefixTest::windowsPaths() {
 
 void WinePrefixTest::drivesAreListedInLetterOrder() {
     QString letters;
-    for (const wine::Drive& drive : wine::drivesOf(bytesOf(at("wine"))))
+    for (const wine::Drive& drive : wine::drivesOf(nameOf(at("wine"))))
         letters += QChar::fromLatin1(drive.letter);
     QCOMPARE(letters, "cdz");
 }
@@ -187,24 +168,21 @@ void WinePrefixTest::installByDoubleClick(const QString& wincmd, const QString& 
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(at("config")));
     const std::string settingsFile = settings::settingsFileName();
     settings::createFolderOf(settingsFile);
-    QFile::remove(QFile::decodeName(settingsFile.c_str()));
-    TIniFile(settingsFile).WriteString("main", "wcini_path", bytesOf(wincmd));
+    QFile::remove(pathOf(settingsFile));
+    TIniFile(settingsFile).WriteString("main", "wcini_path", nameOf(wincmd));
     modals_ = std::make_unique<ModalScript>();
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.DirectoryListBox1->setDirectory(bytesOf(iconFolder)));
+    QVERIFY(form.DirectoryListBox1->setDirectory(nameOf(iconFolder)));
     TFileListBox& list = *form.FileListBox1;
     int row = 0;
     while (row < list.Count() && QString::fromStdString(list.Item(row)) != name)
         ++row;
     QVERIFY(row < list.Count());
-    const QPoint inWindow =
-        list.viewport()->mapTo(&form, list.visualRect(list.model()->index(row, 0)).center());
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
-    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+    testsupport::clickThenDoubleClick(list, testsupport::rowCentre(list, row));
     QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
-    QFile::remove(QFile::decodeName(settingsFile.c_str()));
+    QFile::remove(pathOf(settingsFile));
 }
 
 void WinePrefixTest::doubleClickWritesTheWindowsPath() {
