@@ -2,16 +2,11 @@
 // setting in WINCMD.INI.
 
 #include "MessageBox.h"
+#include "NameText.h"
 #include "Unit1.h"
 #include "WinePrefix.h"
 
-#include <QFile>
-
 namespace {
-
-QString shown(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // The path as the file manager will read it. Under Wine it reads Windows
 // paths with drive letters; a POSIX path would be stored, reported as
@@ -25,7 +20,7 @@ std::optional<std::string> pathForFileManager(const std::string& iconLibrary,
     if (auto windowsPath = wine::windowsPathOf(iconLibrary, wine::drivesOf(*prefix)))
         return windowsPath;
     ShowMessage(QStringLiteral("%1 cannot be installed: the Wine prefix %2 has no drive for it.")
-                    .arg(shown(iconLibrary), shown(*prefix)));
+                    .arg(displayName(iconLibrary), displayName(*prefix)));
     return std::nullopt;
 }
 

@@ -1,20 +1,16 @@
 // Where WINCMD.INI lies: remembered in the settings file, asked for on the
 // first run and on "Change...", shown in the window.
 
+#include "NameText.h"
 #include "SettingsFile.h"
 #include "Unit1.h"
 
-#include <QFile>
 #include <QScopeGuard>
 
 namespace {
 
 constexpr std::string_view settingsSection = "main";
 constexpr std::string_view settingsKey = "wcini_path";
-
-QString shown(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 } // namespace
 
@@ -37,7 +33,8 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
         }
     }
 
-    Label3->setCaption(WcIniPath.empty() ? QStringLiteral("not defined!!!") : shown(WcIniPath));
+    Label3->setCaption(WcIniPath.empty() ? QStringLiteral("not defined!!!")
+                                         : displayName(WcIniPath));
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
@@ -46,7 +43,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     // The settings are written before the field changes, so a failed write changes nothing.
     rememberWcIniPath(IniOpen1->FileName());
     WcIniPath = IniOpen1->FileName();
-    Label3->setCaption(shown(WcIniPath));
+    Label3->setCaption(displayName(WcIniPath));
 }
 
 void TForm1::rememberWcIniPath(const std::string& path) {

@@ -2,11 +2,11 @@
 
 #include "FileNames.h"
 #include "MessageBox.h"
+#include "NameText.h"
 #include "WinePrefix.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,24 +28,10 @@
 
 namespace {
 
-QString displayName(const std::string& name) {
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-}
-
 std::string currentDirectory() {
     const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
     // The current directory can vanish under a running program; "/" is always there.
     return path ? std::string(path.get()) : std::string("/");
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && folder.back() == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
-
-std::string encodedName(const QString& text) {
-    return QFile::encodeName(text).toStdString();
 }
 
 // Path-wise: "/mnt/a" holds "/mnt/a/b" but not "/mnt/ab".
@@ -211,7 +197,7 @@ void TFileListBox::setDirectory(const std::string& folder) {
 void TFileListBox::Update() {
     // An unreadable folder lists nothing; the folder list reports why.
     filenames::FolderListing listing =
-        filenames::listFolder(directory_, filenames::FileMask(encodedName(mask_)));
+        filenames::listFolder(directory_, filenames::FileMask(fileSystemName(mask_)));
     model_->setNames(std::move(listing.files));
 }
 
@@ -239,7 +225,7 @@ void TFileListBox::setItemIndex(int index) {
 
 std::string TFileListBox::FileName() const {
     const int index = ItemIndex();
-    return index < 0 ? std::string() : joinPath(directory_, Item(index));
+    return index < 0 ? std::string() : filenames::childPath(directory_, Item(index));
 }
 
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -336,7 +322,7 @@ void TDirectoryListBox::showFolder(std::vector<std::string> subfolders) {
     }
     const int currentRow = depth;
     for (std::string& name : subfolders) {
-        std::string subfolder = joinPath(directory_, name);
+        std::string subfolder = filenames::childPath(directory_, name);
         rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
     }
     model_->setRows(std::move(rows));
@@ -450,7 +436,7 @@ std::vector<TDrive> systemDrives() {
     if (const auto prefix = wine::userPrefix())
         for (const wine::Drive& drive : wine::drivesOf(*prefix))
             drives.push_back({QStringLiteral("%1: %2").arg(QChar::fromLatin1(drive.letter),
-                                                           QFile::decodeName(drive.target.c_str())),
+                                                           displayName(drive.target)),
                               drive.target, drive.target});
     return drives;
 }

@@ -186,4 +186,14 @@ std::vector<FileType> splitFilter(std::string_view filter) {
     return types;
 }
 
+std::string childPath(const std::string& folder, std::string_view name) {
+    std::string path = folder.ends_with('/') ? folder : folder + '/';
+    return path.append(name);
+}
+
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
 } // namespace filenames

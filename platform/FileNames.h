@@ -58,4 +58,10 @@ struct FileType {
 // without its mask at the end makes no file type.
 std::vector<FileType> splitFilter(std::string_view filter);
 
+// `name` inside `folder`, with one "/" between them, also when the folder is "/".
+std::string childPath(const std::string& folder, std::string_view name);
+
+// The folder that holds `path`; "/" for "/" itself and for names right under it.
+std::string parentFolder(const std::string& path);
+
 } // namespace filenames

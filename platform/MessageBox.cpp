@@ -1,8 +1,9 @@
 #include "MessageBox.h"
 
+#include "NameText.h"
+
 #include "TApplication.h"
 
-#include <QFile>
 #include <QMessageBox>
 
 #include <cstring>
@@ -15,6 +16,5 @@ void ShowMessage(const QString& text) {
 
 void ShowUnreadableFolder(const std::string& folder, int error) {
     ShowMessage(QStringLiteral("Cannot open the folder \"%1\":\n%2.")
-                    .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
-                         QString::fromLocal8Bit(std::strerror(error))));
+                    .arg(displayName(folder), QString::fromLocal8Bit(std::strerror(error))));
 }

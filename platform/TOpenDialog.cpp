@@ -1,11 +1,11 @@
 #include "TOpenDialog.h"
 
 #include "MessageBox.h"
+#include "NameText.h"
 
 #include <QAbstractListModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -58,7 +58,7 @@ public:
             return {};
         const Entry& shown = entry(index.row());
         if (role == Qt::DisplayRole)
-            return QFile::decodeName(QByteArray::fromStdString(shown.name));
+            return displayName(shown.name);
         if (role == Qt::DecorationRole)
             return shown.folder ? folderIcon_ : fileIcon_;
         return {};
@@ -85,15 +85,6 @@ std::vector<Entry> entriesOf(filenames::FolderListing listing) {
     return entries;
 }
 
-std::string childPath(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + '/' + name;
-}
-
-std::string parentFolder(const std::string& folder) {
-    const std::size_t slash = folder.rfind('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
-}
-
 // "." and ".." are resolved by the text alone: a path through a symbolic link
 // stays the path the user took.
 std::string normalisedPath(const std::string& path) {
@@ -104,7 +95,7 @@ std::string normalisedPath(const std::string& path) {
 }
 
 std::string resolvedPath(const std::string& folder, const std::string& name) {
-    return normalisedPath(name.starts_with('/') ? name : childPath(folder, name));
+    return normalisedPath(name.starts_with('/') ? name : filenames::childPath(folder, name));
 }
 
 std::string currentDirectory() {
@@ -122,14 +113,6 @@ bool hasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string::npos;
 }
 
-QString decodedName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
-
-std::string encodedName(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
 // One or more names in double quotes are that many names; text without a
 // leading quote is one name, its inner spaces kept.
 std::vector<std::string> parseTypedNames(const QString& text) {
@@ -137,7 +120,7 @@ std::vector<std::string> parseTypedNames(const QString& text) {
     if (trimmed.isEmpty())
         return {};
     if (!trimmed.startsWith('"'))
-        return {encodedName(trimmed)};
+        return {fileSystemName(trimmed)};
     std::vector<std::string> names;
     qsizetype at = 0;
     while (at < trimmed.size()) {
@@ -159,7 +142,7 @@ std::vector<std::string> parseTypedNames(const QString& text) {
             name = trimmed.mid(at, end - at);
         }
         if (!name.isEmpty())
-            names.push_back(encodedName(name));
+            names.push_back(fileSystemName(name));
         at = end;
     }
     return names;
@@ -236,7 +219,8 @@ void TOpenDialog::buildWidgets() {
 
     connect(lookIn_, &QComboBox::activated, this,
             [this](int index) { goTo(lookIn_->itemData(index).toByteArray().toStdString()); });
-    connect(upButton_, &QToolButton::clicked, this, [this] { goTo(parentFolder(folder_)); });
+    connect(upButton_, &QToolButton::clicked, this,
+            [this] { goTo(filenames::parentFolder(folder_)); });
     connect(fileView_, &QListView::doubleClicked, this, &TOpenDialog::openEntry);
     connect(fileView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TOpenDialog::writeSelectionToEdit);
@@ -259,7 +243,7 @@ bool TOpenDialog::Execute() {
         resolvedPath(currentDirectory(), initialDir_.empty() ? "." : initialDir_);
     if (!goTo(start, false) && !goTo(currentDirectory(), false))
         goTo("/", false);
-    offer(decodedName(fileName_),
+    offer(displayName(fileName_),
           fileName_.empty() ? std::vector<std::string>{} : std::vector<std::string>{fileName_});
     nameEdit_->selectAll();
     nameEdit_->setFocus();
@@ -339,8 +323,8 @@ void TOpenDialog::showLookIn() {
     const QSignalBlocker blocker(lookIn_);
     lookIn_->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-    for (std::string folder = folder_; !folder.empty(); folder = parentFolder(folder)) {
-        lookIn_->addItem(icon, decodedName(folder), QByteArray::fromStdString(folder));
+    for (std::string folder = folder_; !folder.empty(); folder = filenames::parentFolder(folder)) {
+        lookIn_->addItem(icon, displayName(folder), QByteArray::fromStdString(folder));
         if (folder == "/")
             break;
     }
@@ -362,9 +346,9 @@ void TOpenDialog::writeSelectionToEdit() {
     QStringList quoted;
     for (int row : rows) {
         names.push_back(model_->entry(row).name);
-        quoted.push_back('"' + decodedName(names.back()) + '"');
+        quoted.push_back('"' + displayName(names.back()) + '"');
     }
-    const QString text = names.size() == 1 ? decodedName(names.front()) : quoted.join(' ');
+    const QString text = names.size() == 1 ? displayName(names.front()) : quoted.join(' ');
     offer(text, std::move(names));
 }
 
@@ -379,7 +363,7 @@ void TOpenDialog::openEntry(const QModelIndex& index) {
         return;
     const Entry& chosen = model_->entry(index.row());
     if (chosen.folder)
-        goTo(childPath(folder_, chosen.name));
+        goTo(filenames::childPath(folder_, chosen.name));
     else
         acceptName(chosen.name);
 }
@@ -412,14 +396,14 @@ void TOpenDialog::openChosen() {
 }
 
 void TOpenDialog::applyTypedPattern(const std::string& path) {
-    const std::string folder = parentFolder(path);
+    const std::string folder = filenames::parentFolder(path);
     const std::string pattern = path.substr(path.rfind('/') + 1);
     filenames::FileMask previous = std::exchange(mask_, filenames::FileMask(pattern));
     if (!goTo(folder)) {
         mask_ = std::move(previous);
         return;
     }
-    offer(decodedName(pattern), {});
+    offer(displayName(pattern), {});
 }
 
 void TOpenDialog::acceptName(const std::string& name) {
@@ -445,7 +429,7 @@ bool TOpenDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Backspace) {
-            goTo(parentFolder(folder_));
+            goTo(filenames::parentFolder(folder_));
             return true;
         }
     }

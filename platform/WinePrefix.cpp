@@ -1,5 +1,7 @@
 #include "WinePrefix.h"
 
+#include "FileNames.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -23,11 +25,6 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string parentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 // `folder` is a leading part of `path` by whole names: "/a/b" leads "/a/b/c", not "/a/bc".
 bool leads(const std::string& folder, const std::string& path) {
     if (folder == "/")
@@ -46,15 +43,16 @@ std::optional<std::string> nearestResolvedFolder(std::string path) {
             return resolved(path);
         if (path == "/" || path.empty())
             return std::nullopt;
-        path = parentOf(path);
+        path = filenames::parentFolder(path);
     }
 }
 
 } // namespace
 
 std::optional<std::string> prefixOf(const std::string& file) {
-    auto folder = nearestResolvedFolder(parentOf(file));
-    for (; folder; folder = *folder == "/" ? std::nullopt : std::optional(parentOf(*folder)))
+    auto folder = nearestResolvedFolder(filenames::parentFolder(file));
+    for (; folder;
+         folder = *folder == "/" ? std::nullopt : std::optional(filenames::parentFolder(*folder)))
         if (isFolder(*folder + "/dosdevices"))
             return folder;
     return std::nullopt;
@@ -94,7 +92,7 @@ std::vector<Drive> drivesOf(const std::string& prefix) {
 std::optional<std::string> windowsPathOf(const std::string& file,
                                          const std::vector<Drive>& drives) {
     // The folder is resolved, the name kept: Wine follows a link to a file itself.
-    const auto folder = resolved(parentOf(file));
+    const auto folder = resolved(filenames::parentFolder(file));
     if (!folder)
         return std::nullopt;
     const std::string path = (*folder == "/" ? "" : *folder) + file.substr(file.rfind('/'));

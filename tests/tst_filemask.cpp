@@ -49,6 +49,8 @@ private slots:
     void unreadableFolder();
     void filter_data();
     void filter();
+    void paths_data();
+    void paths();
 
 private:
     std::string path(const std::string& relative) const { return folder_->path(relative); }
@@ -283,6 +285,28 @@ void FileMaskTest::filter() {
               << QByteArray::fromStdString(type.mask);
 
     QCOMPARE(split, descriptionsAndMasks);
+}
+
+void FileMaskTest::paths_data() {
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("child");  // the folder joined with "red.icl"
+    QTest::addColumn<QByteArray>("parent"); // the folder that holds the folder
+    QTest::newRow("root") << QByteArray("/") << QByteArray("/red.icl") << QByteArray("/");
+    QTest::newRow("right under the root")
+        << QByteArray("/icons") << QByteArray("/icons/red.icl") << QByteArray("/");
+    QTest::newRow("deeper") << QByteArray("/home/ann/icons")
+                            << QByteArray("/home/ann/icons/red.icl") << QByteArray("/home/ann");
+    QTest::newRow("closing slash")
+        << QByteArray("/icons/") << QByteArray("/icons/red.icl") << QByteArray("/icons");
+}
+
+void FileMaskTest::paths() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, child);
+    QFETCH(QByteArray, parent);
+    QCOMPARE(QByteArray::fromStdString(filenames::childPath(folder.toStdString(), "red.icl")),
+             child);
+    QCOMPARE(QByteArray::fromStdString(filenames::parentFolder(folder.toStdString())), parent);
 }
 
 TOLVANE_CORE_TEST_MAIN(FileMaskTest)
