@@ -365,7 +365,7 @@ void TOpenDialog::openEntry(const QModelIndex& index) {
     if (chosen.folder)
         goTo(filenames::childPath(folder_, chosen.name));
     else
-        acceptName(chosen.name);
+        acceptNames({chosen.name});
 }
 
 void TOpenDialog::openChosen() {
@@ -392,7 +392,7 @@ void TOpenDialog::openChosen() {
     }
     // No existence check: a file that does not exist yet, even in a folder
     // that does not, is a valid choice.
-    acceptName(names.front());
+    acceptNames(names);
 }
 
 void TOpenDialog::applyTypedPattern(const std::string& path) {
@@ -406,9 +406,15 @@ void TOpenDialog::applyTypedPattern(const std::string& path) {
     offer(displayName(pattern), {});
 }
 
-void TOpenDialog::acceptName(const std::string& name) {
-    // Only the first name counts: FileName holds the first file chosen.
-    fileName_ = resolvedPath(folder_, name);
+void TOpenDialog::acceptNames(const std::vector<std::string>& names) {
+    const bool several = (options_ & ofAllowMultiSelect) != 0;
+    files_.clear();
+    for (const std::string& name : names) {
+        files_.push_back(resolvedPath(folder_, name));
+        if (!several)
+            break;
+    }
+    fileName_ = files_.front();
     if (nameCombo_ != nullptr) {
         const QString text = nameEdit_->text();
         const int previous = nameCombo_->findText(text);

@@ -12,8 +12,9 @@
 // dialog's current folder; a typed name of an existing folder opens it. A
 // read-only check box is shown; its state is not used.
 //
-// After a choice, FileName is the full path of the first file chosen; after a
-// cancel it keeps its previous value. File names are byte strings.
+// After a choice, FileName is the full path of the first file chosen and Files
+// the full paths of all of them; after a cancel both keep their previous
+// values. File names are byte strings.
 
 #include "FileNames.h"
 
@@ -62,6 +63,9 @@ public:
     const std::string& FileName() const { return fileName_; }
     void setFileName(const std::string& fileName) { fileName_ = fileName; }
 
+    // Every file of the last choice, in the order the dialog reports them.
+    const std::vector<std::string>& Files() const { return files_; }
+
     // Runs the dialog modally; true when files were chosen, false on cancel.
     bool Execute();
 
@@ -81,7 +85,7 @@ private:
     void openChosen();
     void applyTypedPattern(const std::string& path);
     void offer(const QString& text, std::vector<std::string> names);
-    void acceptName(const std::string& name);
+    void acceptNames(const std::vector<std::string>& names);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::string initialDir_;
@@ -89,6 +93,7 @@ private:
     QString filter_;
     TFileEditStyle fileEditStyle_ = fsEdit;
     std::string fileName_;
+    std::vector<std::string> files_;
     std::string folder_;
 
     // The mask of each file type, and the one the list shows now (a typed

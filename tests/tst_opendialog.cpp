@@ -74,6 +74,13 @@ QStringList comboItems(QComboBox* combo) {
     return items;
 }
 
+QStringList pathsOf(const std::vector<std::string>& names) {
+    QStringList paths;
+    for (const std::string& name : names)
+        paths << testsupport::pathOf(name);
+    return paths;
+}
+
 int rowOf(QDialog& dialog, const QString& name) {
     const int row = static_cast<int>(shownNames(dialog).indexOf(name));
     if (row < 0)
@@ -145,6 +152,11 @@ private:
     // "@" at the start of `text` stands for the fixture's root.
     QString atRoot(const QString& text) const {
         return text.startsWith('@') ? root_ + text.mid(1) : text;
+    }
+    QStringList atRoot(QStringList texts) const {
+        for (QString& text : texts)
+            text = atRoot(text);
+        return texts;
     }
     QString underRoot(const QString& relative) const {
         return relative.isEmpty() ? root_ : root_ + '/' + relative;
@@ -267,44 +279,41 @@ void OpenDialogTest::typedName_data() {
     QTest::addColumn<int>("options");
     QTest::addColumn<int>("editStyle");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expected"); // every file chosen; the first is FileName
 
     const int multi = TOpenDialog::ofAllowMultiSelect;
     const int edit = TOpenDialog::fsEdit;
-    QTest::newRow("existing file") << multi << edit << "a.ini"
-                                   << "@/a.ini";
-    QTest::newRow("missing file") << multi << edit << "nothere.ini"
-                                  << "@/nothere.ini";
+    QTest::newRow("existing file") << multi << edit << "a.ini" << QStringList{"@/a.ini"};
+    QTest::newRow("missing file") << multi << edit << "nothere.ini" << QStringList{"@/nothere.ini"};
     QTest::newRow("missing file in a missing folder")
         << multi << edit << "nofolder/deeper/wincmd.ini"
-        << "@/nofolder/deeper/wincmd.ini";
-    QTest::newRow("dot dot through a folder") << multi << edit << "sub/../x.ini"
-                                              << "@/x.ini";
-    QTest::newRow("dot components") << multi << edit << "./sub/./x.ini"
-                                    << "@/sub/x.ini";
-    QTest::newRow("inner spaces kept, outer ones dropped") << multi << edit << "  my wincmd.ini "
-                                                           << "@/my wincmd.ini";
+        << QStringList{"@/nofolder/deeper/wincmd.ini"};
+    QTest::newRow("dot dot through a folder")
+        << multi << edit << "sub/../x.ini" << QStringList{"@/x.ini"};
+    QTest::newRow("dot components")
+        << multi << edit << "./sub/./x.ini" << QStringList{"@/sub/x.ini"};
+    QTest::newRow("inner spaces kept, outer ones dropped")
+        << multi << edit << "  my wincmd.ini " << QStringList{"@/my wincmd.ini"};
     QTest::newRow("absolute name kept") << multi << edit << "/nonexistent-tolvane/dir/wincmd.ini"
-                                        << "/nonexistent-tolvane/dir/wincmd.ini";
+                                        << QStringList{"/nonexistent-tolvane/dir/wincmd.ini"};
     QTest::newRow("absolute name normalised")
         << multi << edit << "/nonexistent-tolvane/a/../b/./wincmd.ini"
-        << "/nonexistent-tolvane/b/wincmd.ini";
-    QTest::newRow("quoted names: the first is stored") << multi << edit << R"("b.ini" "a.ini")"
-                                                       << "@/b.ini";
-    QTest::newRow("quoted name with a space") << multi << edit << R"("my file.ini")"
-                                              << "@/my file.ini";
+        << QStringList{"/nonexistent-tolvane/b/wincmd.ini"};
+    QTest::newRow("quoted names: the first is stored")
+        << multi << edit << R"("b.ini" "a.ini")" << QStringList{"@/b.ini", "@/a.ini"};
+    QTest::newRow("quoted name with a space")
+        << multi << edit << R"("my file.ini")" << QStringList{"@/my file.ini"};
     QTest::newRow("single choice takes the first quoted name")
-        << 0 << edit << R"("sub/b.ini" "a.ini")"
-        << "@/sub/b.ini";
-    QTest::newRow("editable combo box") << multi << int(TOpenDialog::fsComboBox) << "new.ini"
-                                        << "@/new.ini";
+        << 0 << edit << R"("sub/b.ini" "a.ini")" << QStringList{"@/sub/b.ini"};
+    QTest::newRow("editable combo box")
+        << multi << int(TOpenDialog::fsComboBox) << "new.ini" << QStringList{"@/new.ini"};
 }
 
 void OpenDialogTest::typedName() {
     QFETCH(int, options);
     QFETCH(int, editStyle);
     QFETCH(QString, typed);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
     makeTree(root_, {"sub/", "a.ini", "b.ini"});
 
     TOpenDialog dialog;
@@ -315,7 +324,8 @@ void OpenDialogTest::typedName() {
     const bool chosen = runDialog(dialog, [&](QDialog& shown) { typeAndEnter(shown, typed); });
 
     QVERIFY(chosen);
-    QCOMPARE(pathOf(dialog.FileName()), atRoot(expected));
+    QCOMPARE(pathOf(dialog.FileName()), atRoot(expected.first()));
+    QCOMPARE(pathsOf(dialog.Files()), atRoot(expected));
 }
 
 void OpenDialogTest::typedFolderIsOpened_data() {
@@ -418,27 +428,22 @@ void OpenDialogTest::chosenFromList_data() {
     QTest::addColumn<QStringList>("clicked"); // the first plainly, the others with Ctrl
     QTest::addColumn<QString>("retyped");     // empty: the edit is left as the choice wrote it
     QTest::addColumn<QString>("expectedEdit");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expected"); // every file chosen; the first is FileName
 
     const int multi = TOpenDialog::ofAllowMultiSelect;
     QTest::newRow("one file") << multi << QStringList{"b.ini"} << ""
-                              << "b.ini"
-                              << "@/b.ini";
+                              << "b.ini" << QStringList{"@/b.ini"};
     QTest::newRow("several files: the view's order, the first is stored")
         << multi << QStringList{"c.ini", "a.ini"} << ""
-        << R"("a.ini" "c.ini")"
-        << "@/a.ini";
+        << R"("a.ini" "c.ini")" << QStringList{"@/a.ini", "@/c.ini"};
     QTest::newRow("a folder among the files is not named")
         << multi << QStringList{"b.ini", "sub"} << ""
-        << "b.ini"
-        << "@/b.ini";
+        << "b.ini" << QStringList{"@/b.ini"};
     QTest::newRow("single choice keeps the last click") << 0 << QStringList{"a.ini", "c.ini"} << ""
-                                                        << "c.ini"
-                                                        << "@/c.ini";
+                                                        << "c.ini" << QStringList{"@/c.ini"};
     QTest::newRow("text typed over the choice wins")
         << multi << QStringList{"a.ini", "b.ini"} << "typed.ini"
-        << R"("a.ini" "b.ini")"
-        << "@/typed.ini";
+        << R"("a.ini" "b.ini")" << QStringList{"@/typed.ini"};
 }
 
 void OpenDialogTest::chosenFromList() {
@@ -446,7 +451,7 @@ void OpenDialogTest::chosenFromList() {
     QFETCH(QStringList, clicked);
     QFETCH(QString, retyped);
     QFETCH(QString, expectedEdit);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
     makeTree(root_, {"sub/", "a.ini", "b.ini", "c.ini"});
 
     TOpenDialog dialog;
@@ -468,7 +473,8 @@ void OpenDialogTest::chosenFromList() {
 
     QCOMPARE(edit, expectedEdit);
     QVERIFY(chosen);
-    QCOMPARE(pathOf(dialog.FileName()), atRoot(expected));
+    QCOMPARE(pathOf(dialog.FileName()), atRoot(expected.first()));
+    QCOMPARE(pathsOf(dialog.Files()), atRoot(expected));
 }
 
 void OpenDialogTest::nonUtf8NameComesBackByteExact_data() {
@@ -634,6 +640,7 @@ void OpenDialogTest::cancelKeepsPreviousFileName() {
     QVERIFY(closedByScript);
     QVERIFY(!chosen);
     QCOMPARE(dialog.FileName(), std::string("/previous/wincmd.ini"));
+    QVERIFY(dialog.Files().empty());
 }
 
 void OpenDialogTest::previousChoiceOfferedAndEachRunStartsAfresh() {
