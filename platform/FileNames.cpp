@@ -55,6 +55,17 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
+bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [](char l, char r) { return foldAsciiCase(l) == foldAsciiCase(r); });
+}
+
+bool entryExists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
 std::vector<std::string_view> splitAt(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (;;) {
@@ -194,6 +205,44 @@ std::string childPath(const std::string& folder, std::string_view name) {
 std::string parentFolder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+std::string resolveLetterCase(const std::string& folder, const std::string& name) {
+    // The exact name costs one stat; only a miss reads the whole folder.
+    if (name.empty() || entryExists(childPath(folder, name)))
+        return name;
+    DIR* stream = ::opendir(folder.c_str());
+    if (!stream)
+        return name;
+    // The exact name, where stat could not see it (a dangling link, a folder
+    // that may be read but not searched), is a variant of itself: alone it is
+    // found, beside others it leaves several.
+    std::string found;
+    int variants = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry)
+            break;
+        if (equalsIgnoringAsciiCase(entry->d_name, name)) {
+            found = entry->d_name;
+            ++variants;
+        }
+    }
+    // Half a folder might hide a second variant.
+    const bool failed = errno != 0;
+    ::closedir(stream);
+    return variants == 1 && !failed ? found : name;
+}
+
+std::string resolvePathLetterCase(const std::string& path) {
+    std::string resolved = "/";
+    for (const std::string_view part : splitAt(path, '/')) {
+        if (part.empty())
+            continue;
+        resolved = childPath(resolved, resolveLetterCase(resolved, std::string(part)));
+    }
+    return resolved;
 }
 
 } // namespace filenames

@@ -64,4 +64,19 @@ std::string childPath(const std::string& folder, std::string_view name);
 // The folder that holds `path`; "/" for "/" itself and for names right under it.
 std::string parentFolder(const std::string& path);
 
+// The spelling under which `folder` holds `name` (one component, no "/"),
+// found as Windows finds a name typed in any letter case: `name` itself when
+// an entry of exactly that name exists; else the one entry whose name differs
+// from it in ASCII letter case alone; else, when none does or several do,
+// `name` as it stands. Entries of every kind count, folders too: Windows keeps
+// one name for a file or a folder, so "sub" means the folder "Sub". A folder
+// that is missing or cannot be read leaves `name` as it stands.
+std::string resolveLetterCase(const std::string& folder, const std::string& name);
+
+// The absolute `path`, free of "." and "..", with each component resolved by
+// resolveLetterCase in the folder resolved before it:
+// "/HOME/u/WC/wincmd.ini" can become "/home/u/wc/WINCMD.INI". Components from
+// the first missing folder on stand as they are.
+std::string resolvePathLetterCase(const std::string& path);
+
 } // namespace filenames

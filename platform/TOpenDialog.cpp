@@ -20,12 +20,15 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The entries of one folder: its subfolders, then its matching files. Names
 // stay the bytes the file system gave; they are decoded only to be shown.
@@ -98,6 +101,32 @@ std::string resolvedPath(const std::string& folder, const std::string& name) {
     return normalisedPath(name.starts_with('/') ? name : filenames::childPath(folder, name));
 }
 
+// The file a name stands for on Windows, where letter case does not tell
+// names apart: typing "wincmd.ini" must not make a second file beside
+// "WINCMD.INI".
+std::string foundPath(const std::string& folder, const std::string& name) {
+    return filenames::resolvePathLetterCase(resolvedPath(folder, name));
+}
+
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    const passwd* user = ::getpwuid(::getuid());
+    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "/";
+}
+
+// "~" and "~/..." start in the home folder, as in every Linux file dialog.
+// "~user" stays a plain name: looking a user up may wait on a network
+// directory while the dialog hangs.
+std::string withHomeFolder(const std::string& name) {
+    if (name == "~")
+        return homeFolder();
+    if (name.starts_with("~/"))
+        return filenames::childPath(homeFolder(), std::string_view(name).substr(2));
+    return name;
+}
+
 std::string currentDirectory() {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
@@ -145,6 +174,13 @@ std::vector<std::string> parseTypedNames(const QString& text) {
             names.push_back(fileSystemName(name));
         at = end;
     }
+    return names;
+}
+
+std::vector<std::string> typedNames(const QString& text) {
+    std::vector<std::string> names = parseTypedNames(text);
+    for (std::string& name : names)
+        name = withHomeFolder(name);
     return names;
 }
 
@@ -372,7 +408,7 @@ void TOpenDialog::openChosen() {
     const QString text = nameEdit_->text();
     // Text the user has not touched stands for the exact names behind it.
     std::vector<std::string> names =
-        text == offeredText_ && !offeredNames_.empty() ? offeredNames_ : parseTypedNames(text);
+        text == offeredText_ && !offeredNames_.empty() ? offeredNames_ : typedNames(text);
     if (names.empty()) {
         const QModelIndex current = fileView_->currentIndex();
         if (current.isValid() && fileView_->selectionModel()->isSelected(current) &&
@@ -380,11 +416,11 @@ void TOpenDialog::openChosen() {
             openEntry(current);
         return;
     }
-    const std::string first = resolvedPath(folder_, names.front());
     if (hasWildcard(names.front())) {
-        applyTypedPattern(first);
+        applyTypedPattern(resolvedPath(folder_, names.front()));
         return;
     }
+    const std::string first = foundPath(folder_, names.front());
     if (isFolder(first)) {
         if (goTo(first))
             offer(QString(), {});
@@ -396,7 +432,7 @@ void TOpenDialog::openChosen() {
 }
 
 void TOpenDialog::applyTypedPattern(const std::string& path) {
-    const std::string folder = filenames::parentFolder(path);
+    const std::string folder = filenames::resolvePathLetterCase(filenames::parentFolder(path));
     const std::string pattern = path.substr(path.rfind('/') + 1);
     filenames::FileMask previous = std::exchange(mask_, filenames::FileMask(pattern));
     if (!goTo(folder)) {
@@ -410,7 +446,7 @@ void TOpenDialog::acceptNames(const std::vector<std::string>& names) {
     const bool several = (options_ & ofAllowMultiSelect) != 0;
     files_.clear();
     for (const std::string& name : names) {
-        files_.push_back(resolvedPath(folder_, name));
+        files_.push_back(foundPath(folder_, name));
         if (!several)
             break;
     }

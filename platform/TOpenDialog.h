@@ -10,7 +10,11 @@
 // once when Options hold ofAllowMultiSelect. A typed name is accepted whether
 // or not the file or its folder exists; relative names are taken from the
 // dialog's current folder; a typed name of an existing folder opens it. A
-// read-only check box is shown; its state is not used.
+// name is found as Windows finds it: where no entry of exactly that name
+// exists but one differs from it in letter case alone, that one is meant, in
+// every folder along the path too (filenames::resolvePathLetterCase). "~" or
+// "~/" at the start of a typed name is the home folder. A read-only check box
+// is shown; its state is not used.
 //
 // After a choice, FileName is the full path of the first file chosen and Files
 // the full paths of all of them; after a cancel both keep their previous

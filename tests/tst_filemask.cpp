@@ -1,6 +1,7 @@
 // The file-name rules the file list and the open-file dialog share: which
-// names a mask takes, the order of a listing, what reading a folder yields
-// and how a filter splits into file types.
+// names a mask takes, the order of a listing, what reading a folder yields,
+// how a filter splits into file types and which file a name typed in another
+// letter case stands for.
 
 #include "FileNames.h"
 #include "Files.h"
@@ -51,6 +52,10 @@ private slots:
     void filter();
     void paths_data();
     void paths();
+    void letterCase_data();
+    void letterCase();
+    void pathLetterCase_data();
+    void pathLetterCase();
 
 private:
     std::string path(const std::string& relative) const { return folder_->path(relative); }
@@ -307,6 +312,88 @@ void FileMaskTest::paths() {
     QCOMPARE(QByteArray::fromStdString(filenames::childPath(folder.toStdString(), "red.icl")),
              child);
     QCOMPARE(QByteArray::fromStdString(filenames::parentFolder(folder.toStdString())), parent);
+}
+
+void FileMaskTest::letterCase_data() {
+    QTest::addColumn<QByteArrayList>("tree"); // "name/" is a folder, anything else a file
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("exact name") << QByteArrayList{"WINCMD.INI"} << QByteArray("WINCMD.INI")
+                                << QByteArray("WINCMD.INI");
+    QTest::newRow("one variant") << QByteArrayList{"WINCMD.INI", "wincmd.ini.bak", "xwincmd.ini"}
+                                 << QByteArray("wincmd.ini") << QByteArray("WINCMD.INI");
+    QTest::newRow("several variants, one spelled exactly")
+        << QByteArrayList{"WINCMD.INI", "WinCmd.Ini", "wincmd.ini"} << QByteArray("WinCmd.Ini")
+        << QByteArray("WinCmd.Ini");
+    QTest::newRow("several variants, none spelled exactly: the name as typed")
+        << QByteArrayList{"WINCMD.INI", "WinCmd.Ini"} << QByteArray("wincmd.ini")
+        << QByteArray("wincmd.ini");
+    QTest::newRow("no variant: the name as typed")
+        << QByteArrayList{"other.ini"} << QByteArray("wincmd.ini") << QByteArray("wincmd.ini");
+    QTest::newRow("missing folder: the name as typed")
+        << QByteArrayList{} << QByteArray("missing/wincmd.ini") << QByteArray("wincmd.ini");
+    // Windows keeps one name for a file or a folder.
+    QTest::newRow("a folder is a variant too")
+        << QByteArrayList{"WINCMD.INI/"} << QByteArray("wincmd.ini") << QByteArray("WINCMD.INI");
+    QTest::newRow("a folder and a file are two variants")
+        << QByteArrayList{"WINCMD.INI/", "WinCmd.Ini"} << QByteArray("wincmd.ini")
+        << QByteArray("wincmd.ini");
+    QTest::newRow("hidden name") << QByteArrayList{".Wine/"} << QByteArray(".wine")
+                                 << QByteArray(".Wine");
+    // As in the masks of file types.
+    QTest::newRow("letters beyond ASCII keep their case")
+        << QByteArrayList{"É.ini"} << QByteArray("é.ini") << QByteArray("é.ini");
+    QTest::newRow("name that is not UTF-8")
+        << QByteArrayList{"CAF\xE9.INI"} << QByteArray("caf\xE9.ini") << QByteArray("CAF\xE9.INI");
+}
+
+void FileMaskTest::letterCase() {
+    QFETCH(QByteArrayList, tree);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, expected);
+    for (const QByteArray& entry : tree) {
+        if (entry.endsWith('/'))
+            QVERIFY(makeFolder(path(entry.chopped(1).toStdString())));
+        else
+            QVERIFY(makeFile(path(entry.toStdString())));
+    }
+    const std::string typed = path(name.toStdString());
+
+    const std::string found = filenames::resolveLetterCase(filenames::parentFolder(typed),
+                                                           typed.substr(typed.rfind('/') + 1));
+
+    QCOMPARE(QByteArray::fromStdString(found), expected);
+}
+
+void FileMaskTest::pathLetterCase_data() {
+    QTest::addColumn<QByteArray>("typed"); // below the temporary folder
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("every component in another letter case")
+        << QByteArray("/home/u/WC/wincmd.ini") << QByteArray("/Home/U/wc/WINCMD.INI");
+    QTest::newRow("missing folder: the rest as typed")
+        << QByteArray("/HOME/new/WC/wincmd.ini") << QByteArray("/Home/new/WC/wincmd.ini");
+    QTest::newRow("missing file in a folder found")
+        << QByteArray("/home/u/wc/New.ini") << QByteArray("/Home/U/wc/New.ini");
+    QTest::newRow("through a file: the rest as typed")
+        << QByteArray("/home/u/wc/wincmd.ini/x") << QByteArray("/Home/U/wc/WINCMD.INI/x");
+    QTest::newRow("closing slash dropped") << QByteArray("/home/u/") << QByteArray("/Home/U");
+}
+
+void FileMaskTest::pathLetterCase() {
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, expected);
+    for (const char* folder : {"Home", "Home/U", "Home/U/wc"})
+        QVERIFY(makeFolder(path(folder)));
+    QVERIFY(makeFile(path("Home/U/wc/WINCMD.INI")));
+    QVERIFY(makeFile(path("Home/U/wc/other.ini")));
+
+    const std::string found =
+        filenames::resolvePathLetterCase(folder_->root() + typed.toStdString());
+
+    QCOMPARE(QByteArray::fromStdString(found),
+             QByteArray::fromStdString(folder_->root()) + expected);
 }
 
 TOLVANE_CORE_TEST_MAIN(FileMaskTest)

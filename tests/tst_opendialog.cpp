@@ -166,11 +166,13 @@ private:
     std::unique_ptr<QTemporaryDir> fixture_;
     QString root_;
     QString originalDirectory_;
+    QByteArray originalHome_;
     std::vector<std::string> rawFiles_;
 };
 
 void OpenDialogTest::init() {
     originalDirectory_ = QDir::currentPath();
+    originalHome_ = qgetenv("HOME");
     fixture_ = std::make_unique<QTemporaryDir>();
     QVERIFY(fixture_->isValid());
     const QString base = QFileInfo(fixture_->path()).canonicalFilePath();
@@ -179,10 +181,12 @@ void OpenDialogTest::init() {
     root_ = base + "/root";
     // Relative names must come from the dialog's folder, never from here.
     QVERIFY(QDir::setCurrent(base + "/elsewhere"));
+    qputenv("HOME", QFile::encodeName(root_ + "/home"));
 }
 
 void OpenDialogTest::cleanup() {
     QDir::setCurrent(originalDirectory_);
+    qputenv("HOME", originalHome_);
     // Names that are not UTF-8 are beyond QDir's removal.
     for (const std::string& path : rawFiles_)
         ::unlink(path.c_str());
@@ -307,6 +311,30 @@ void OpenDialogTest::typedName_data() {
         << 0 << edit << R"("sub/b.ini" "a.ini")" << QStringList{"@/sub/b.ini"};
     QTest::newRow("editable combo box")
         << multi << int(TOpenDialog::fsComboBox) << "new.ini" << QStringList{"@/new.ini"};
+
+    // Letter case, as Windows finds a name.
+    QTest::newRow("file in another letter case")
+        << multi << edit << "wc/wincmd.ini" << QStringList{"@/wc/WINCMD.INI"};
+    QTest::newRow("folders and file in another letter case, absolute")
+        << multi << edit << "@/WC/Wincmd.Ini" << QStringList{"@/wc/WINCMD.INI"};
+    QTest::newRow("several names, each in another letter case")
+        << multi << edit << R"("WC/wincmd.ini" "wc/OTHER.INI" "Wc/new.ini" "A.INI")"
+        << QStringList{"@/wc/WINCMD.INI", "@/wc/other.ini", "@/wc/new.ini", "@/a.ini"};
+    QTest::newRow("two variants, the exact spelling")
+        << multi << edit << "twins/WinCmd.Ini" << QStringList{"@/twins/WinCmd.Ini"};
+    QTest::newRow("two variants, neither spelled so: the name as typed")
+        << multi << edit << "twins/wincmd.ini" << QStringList{"@/twins/wincmd.ini"};
+
+    // The home folder.
+    QTest::newRow("tilde slash is the home folder")
+        << multi << edit << "~/wincmd.ini" << QStringList{"@/home/wincmd.ini"};
+    QTest::newRow("tilde slash in quoted names")
+        << multi << edit << R"("~/x.ini" "b.ini" "~/WC/Y.ini")"
+        << QStringList{"@/home/x.ini", "@/b.ini", "@/home/wc/y.ini"};
+    QTest::newRow("tilde with a user name is a plain name")
+        << multi << edit << "~nobody/x.ini" << QStringList{"@/~nobody/x.ini"};
+    QTest::newRow("tilde inside a name is a plain name")
+        << multi << edit << "sub/~/x.ini" << QStringList{"@/sub/~/x.ini"};
 }
 
 void OpenDialogTest::typedName() {
@@ -314,14 +342,16 @@ void OpenDialogTest::typedName() {
     QFETCH(int, editStyle);
     QFETCH(QString, typed);
     QFETCH(QStringList, expected);
-    makeTree(root_, {"sub/", "a.ini", "b.ini"});
+    makeTree(root_, {"sub/", "a.ini", "b.ini", "wc/WINCMD.INI", "wc/other.ini", "twins/WinCmd.Ini",
+                     "twins/WINCMD.INI", "home/wc/y.ini"});
 
     TOpenDialog dialog;
     dialog.setOptions(options);
     dialog.setFileEditStyle(static_cast<TOpenDialog::TFileEditStyle>(editStyle));
     dialog.setFilter("INI files|*.ini");
     dialog.setInitialDir(rootBytes());
-    const bool chosen = runDialog(dialog, [&](QDialog& shown) { typeAndEnter(shown, typed); });
+    const bool chosen =
+        runDialog(dialog, [&](QDialog& shown) { typeAndEnter(shown, atRoot(typed)); });
 
     QVERIFY(chosen);
     QCOMPARE(pathOf(dialog.FileName()), atRoot(expected.first()));
@@ -354,13 +384,22 @@ void OpenDialogTest::typedFolderIsOpened_data() {
     QTest::newRow("dot dot inside the name") << "sub/deeper"
                                              << "../../.wine"
                                              << ".wine";
+    QTest::newRow("another letter case") << ""
+                                         << "SUB/Deeper"
+                                         << "sub/deeper";
+    QTest::newRow("tilde alone is the home folder") << "sub"
+                                                    << "~"
+                                                    << "home";
+    QTest::newRow("tilde slash is the home folder") << "sub"
+                                                    << "~/"
+                                                    << "home";
 }
 
 void OpenDialogTest::typedFolderIsOpened() {
     QFETCH(QString, start);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    makeTree(root_, {"sub/deeper/", ".wine/", "sublink -> sub"});
+    makeTree(root_, {"sub/deeper/", ".wine/", "sublink -> sub", "home/"});
 
     TOpenDialog dialog;
     dialog.setOptions(TOpenDialog::ofAllowMultiSelect);
@@ -396,6 +435,9 @@ void OpenDialogTest::typedWildcardBecomesPattern_data() {
                                       << "" << QStringList{"sub", "a.txt", "b.ini", "bb.ini"};
     QTest::newRow("pattern in another folder") << "sub/*.txt"
                                                << "sub" << QStringList{"c.txt"};
+    QTest::newRow("pattern in a folder typed in another letter case")
+        << "SUB/*.txt"
+        << "sub" << QStringList{"c.txt"};
 }
 
 void OpenDialogTest::typedWildcardBecomesPattern() {
