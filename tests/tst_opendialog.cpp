@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -88,6 +89,13 @@ int rowOf(QDialog& dialog, const QString& name) {
     return row;
 }
 
+// Shift+Tab from the name edit: the list before it takes the focus, as
+// from the keyboard.
+QWidget* tabBackFromNameEdit(QDialog& dialog) {
+    QTest::keyClick(nameEdit(dialog), Qt::Key_Tab, Qt::ShiftModifier);
+    return QApplication::focusWidget();
+}
+
 void typeAndEnter(QDialog& dialog, const QString& text) {
     QTest::keyClicks(nameEdit(dialog), text);
     QTest::keyClick(nameEdit(dialog), Qt::Key_Return);
@@ -140,6 +148,9 @@ private slots:
     void nonUtf8NameComesBackByteExact();
     void navigation_data();
     void navigation();
+    void arrowKeyInListWithoutSelection_data();
+    void arrowKeyInListWithoutSelection();
+    void focusShownInEmptyList();
     void unreadableFolderIsReported_data();
     void unreadableFolderIsReported();
     void cancelKeepsPreviousFileName_data();
@@ -605,6 +616,73 @@ void OpenDialogTest::navigation() {
     QCOMPARE(lookInShows, underRoot(expected));
     QVERIFY(chosen);
     QCOMPARE(pathOf(dialog.FileName()), underRoot(expected) + "/new.ini");
+}
+
+void OpenDialogTest::arrowKeyInListWithoutSelection_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Down selects the first row") << QList<int>{Qt::Key_Down} << "WINCMD.INI";
+    QTest::newRow("Up selects the first row") << QList<int>{Qt::Key_Up} << "WINCMD.INI";
+    QTest::newRow("a second Down moves on")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down} << "WinCmd.Ini";
+    QTest::newRow("End selects the last row") << QList<int>{Qt::Key_End} << "wincmd.ini";
+    QTest::newRow("Home on the first row selects it") << QList<int>{Qt::Key_Home} << "WINCMD.INI";
+}
+
+void OpenDialogTest::arrowKeyInListWithoutSelection() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, expected);
+    makeTree(root_, {"WINCMD.INI", "WinCmd.Ini", "wincmd.ini"});
+
+    TOpenDialog dialog;
+    dialog.setOptions(TOpenDialog::ofAllowMultiSelect);
+    dialog.setFilter("WINCMD.INI file|wincmd.ini");
+    dialog.setInitialDir(rootBytes());
+    QWidget* focused = nullptr;
+    QListView* list = nullptr;
+    QString edit;
+    const bool chosen = runDialog(dialog, [&](QDialog& shown) {
+        QVERIFY(QTest::qWaitForWindowActive(&shown));
+        list = view(shown);
+        focused = tabBackFromNameEdit(shown);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        edit = nameEdit(shown)->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+
+    QCOMPARE(focused, list);
+    QCOMPARE(edit, expected);
+    QVERIFY(chosen);
+    QCOMPARE(pathOf(dialog.FileName()), root_ + '/' + expected);
+}
+
+void OpenDialogTest::focusShownInEmptyList() {
+    makeTree(root_, {"other.txt"});
+    TOpenDialog dialog;
+    dialog.setFilter("WINCMD.INI file|wincmd.ini");
+    dialog.setInitialDir(rootBytes());
+    int rows = -1;
+    QWidget* focused = nullptr;
+    QListView* list = nullptr;
+    QImage before;
+    QImage after;
+    runDialog(dialog, [&](QDialog& shown) {
+        QVERIFY(QTest::qWaitForWindowActive(&shown));
+        list = view(shown);
+        rows = list->model()->rowCount();
+        // Inside the frame: what the list itself paints.
+        const QRect inside = list->viewport()->geometry();
+        before = list->grab().toImage().copy(inside);
+        focused = tabBackFromNameEdit(shown);
+        after = list->grab().toImage().copy(inside);
+    });
+
+    QCOMPARE(rows, 0);
+    QCOMPARE(focused, list);
+    QVERIFY(!before.isNull());
+    QVERIFY2(after != before, "the list looks the same with the focus as without it");
 }
 
 void OpenDialogTest::unreadableFolderIsReported_data() {
