@@ -1,75 +1,45 @@
+// The rule for where the settings file lies, on plain strings: the real
+// machine is asked through a `Host` (SettingsHost.cpp).
+
 #include "SettingsFile.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace settings {
 namespace {
 
 constexpr std::string_view fileName = "tolv.ini";
+constexpr std::string_view desktopEntry = "share/applications/tolvane.desktop";
 
-std::string executablePath() {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return path;
+// The folder keeps its closing "/", so an executable in "/" lies in "/".
+std::string folderOf(std::string_view path) {
+    return std::string(path.substr(0, path.rfind('/') + 1));
 }
 
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    const passwd* user = ::getpwuid(::getuid());
-    return user && user->pw_dir ? user->pw_dir : "/";
+// "/usr/local/bin/" gives "/usr/local/"; the root folder is its own parent.
+std::string parentOf(const std::string& folder) {
+    if (folder.size() <= 1)
+        return folder;
+    return folder.substr(0, folder.rfind('/', folder.size() - 2) + 1);
 }
 
-Host realHost() {
-    Host host;
-    host.exists = [](const std::string& path) {
-        struct stat info {};
-        return ::lstat(path.c_str(), &info) == 0;
-    };
-    host.canCreateFilesIn = [](const std::string& folder) {
-        return ::access(folder.c_str(), W_OK | X_OK) == 0;
-    };
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        host.xdgConfigHome = config;
-    host.home = homeFolder();
-    return host;
+bool isInstalledCopy(const std::string& executableFolder, const Host& host) {
+    return host.exists(parentOf(executableFolder) + std::string(desktopEntry));
+}
+
+std::string inConfigFolder(const Host& host) {
+    const std::string configHome = host.xdgConfigHome.value_or(host.home + "/.config");
+    return configHome + "/tolvane/" + std::string(fileName);
 }
 
 } // namespace
 
 std::string settingsFileNameFor(std::string_view executablePath, const Host& host) {
-    // The folder keeps its closing "/", so an executable in "/" gives "/tolv.ini".
-    const std::string folder(executablePath.substr(0, executablePath.rfind('/') + 1));
+    const std::string folder = folderOf(executablePath);
+    if (isInstalledCopy(folder, host))
+        return inConfigFolder(host);
     const std::string besideExecutable = folder + std::string(fileName);
     if (host.exists(besideExecutable) || host.canCreateFilesIn(folder))
         return besideExecutable;
-    const std::string configHome = host.xdgConfigHome.value_or(host.home + "/.config");
-    return configHome + "/tolvane/" + std::string(fileName);
-}
-
-std::string settingsFileName() {
-    return settingsFileNameFor(executablePath(), realHost());
-}
-
-void createFolderOf(const std::string& settingsFileName) {
-    // Each missing folder along the path, as `mkdir -p` would; a folder that
-    // cannot be made shows up as the write error of the settings write itself.
-    const std::size_t end = settingsFileName.rfind('/');
-    for (std::size_t slash = settingsFileName.find('/', 1);
-         slash != std::string::npos && slash <= end;
-         slash = settingsFileName.find('/', slash + 1)) {
-        const std::string folder = settingsFileName.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return;
-    }
+    return inConfigFolder(host);
 }
 
 } // namespace settings

@@ -2,10 +2,21 @@
 
 // Where the program's own settings file, "tolv.ini", lies.
 //
-// It lies beside the running executable. Only when that folder holds no
-// tolv.ini and the user may not create files there (a system-wide install),
-// it lies in the user's configuration folder instead, so that the program
-// stays usable: $XDG_CONFIG_HOME/tolvane/tolv.ini, or ~/.config/tolvane/tolv.ini.
+// A portable copy of the program (a build tree, an unpacked folder) keeps it
+// beside the executable. Only when that folder holds no tolv.ini and the user
+// may not create files there, it lies in the user's configuration folder
+// instead, so that the program stays usable.
+//
+// An installed copy keeps every user's settings in that user's own
+// configuration folder, root's included, even where it could write beside
+// itself: a tolv.ini written there by one user would be everyone's, and
+// nobody else could change it. A copy is installed when its installation
+// prefix holds its desktop entry, share/applications/tolvane.desktop, as
+// `cmake --install` and the package put it; a build tree or an unpacked
+// folder holds none.
+//
+// The user's configuration folder is $XDG_CONFIG_HOME/tolvane, by default
+// ~/.config/tolvane.
 
 #include <functional>
 #include <optional>
@@ -23,6 +34,7 @@ struct Host {
     std::string home;
 };
 
+// The settings file of an executable at the absolute path `executablePath`.
 std::string settingsFileNameFor(std::string_view executablePath, const Host& host);
 
 // Derived anew on every call from the running executable and the real file system.

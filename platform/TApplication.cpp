@@ -6,11 +6,57 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
 namespace {
 
-int& programNameOnly(int& argc) {
+// Without a display the toolkit ends the process from inside QApplication's
+// constructor, after warnings about its plugins and advice to reinstall the
+// program, none of which tells the user what is wrong. So while it starts,
+// its messages are held back: should it give up, the user reads one plain
+// line instead and the program ends with exit code 1; once it has started,
+// the held messages go out as they would have.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+std::mutex heldMessagesLock;
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler handlerAfterStart = nullptr;
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs("tolvane: cannot open a display"
+                   " (DISPLAY or WAYLAND_DISPLAY is not set or not reachable).\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    const std::lock_guard lock(heldMessagesLock);
+    heldMessages.push_back({type, QByteArray(context.category), text});
+}
+
+// The command line is not read: it is cut to the program's name before the
+// toolkit sees it.
+int& beforeToolkitStarts(int& argc) {
+    handlerAfterStart = qInstallMessageHandler(holdWhileStarting);
     argc = argc > 0 ? 1 : 0;
     return argc;
+}
+
+void afterToolkitStarted() {
+    qInstallMessageHandler(handlerAfterStart);
+    const std::lock_guard lock(heldMessagesLock);
+    for (const HeldMessage& message : heldMessages) {
+        const char* category = message.category.isNull() ? nullptr : message.category.constData();
+        handlerAfterStart(message.type, QMessageLogContext(nullptr, 0, nullptr, category),
+                          message.text);
+    }
+    heldMessages.clear();
 }
 
 // Debian's fonts-wine carries a face with Tahoma's metrics in a folder that
@@ -22,7 +68,9 @@ constexpr const char* tahomaFace = "/usr/share/wine/fonts/tahoma.ttf";
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(programNameOnly(argc), argv) {}
+    : QApplication(beforeToolkitStarts(argc), argv) {
+    afterToolkitStarted();
+}
 
 TApplication::~TApplication() = default;
 

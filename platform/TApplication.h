@@ -19,6 +19,8 @@ class TApplication : public QApplication {
 public:
     // The command line is not read: `argc` is cut to the program's name before
     // the toolkit sees it. Qt keeps a reference to it, so it must outlive this object.
+    // When no display can be opened, says so on stderr and ends the process
+    // with exit code 1.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Runs every benchmark; each prints its own ratio against a baseline that it
-# measures in the same run.
+# measures in the same run. The build lists its benchmark programs.
 set -euo pipefail
 build=$1
+list=$build/bench/benchmarks.txt
+if [[ ! -f $list ]]; then
+  echo "bench.sh: $list is missing: configure $build with Google Benchmark installed (libbenchmark-dev)" >&2
+  exit 1
+fi
+mapfile -t benchmarks <"$list"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-for benchmark in "$build"/bench/bench_*; do
-  [[ -x $benchmark ]] || continue
+for benchmark in "${benchmarks[@]}"; do
   echo "== $(basename "$benchmark")"
   "$benchmark"
   echo
