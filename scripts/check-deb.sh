@@ -43,6 +43,13 @@ done
 echo "== appstreamcli validate-tree"
 appstreamcli validate-tree --no-net --explain "$root" || fail "AppStream metadata is not valid"
 
+# Qt's project setup adds an $ORIGIN RUNPATH that lintian lets pass; the
+# packaged program must find its libraries the system's way alone.
+echo "== no RUNPATH in /usr/bin/tolvane"
+if readelf --dynamic "$root/usr/bin/tolvane" | grep -E 'R(UN)?PATH'; then
+  fail "/usr/bin/tolvane carries a library search path (above)"
+fi
+
 echo "== installed files against $expected"
 actual=$(cd "$root" && find . \( -type f -o -type l \) -printf '/%P\n' | LC_ALL=C sort)
 wanted=$(grep -v '^#' "$expected" | LC_ALL=C sort)
