@@ -52,15 +52,15 @@ fi
 
 echo "== installed files against $expected"
 actual=$(cd "$root" && find . \( -type f -o -type l \) -printf '/%P\n' | LC_ALL=C sort)
-wanted=$(grep -v '^#' "$expected" | LC_ALL=C sort)
-missing=$(LC_ALL=C comm -23 <(echo "$wanted") <(echo "$actual"))
-extra=$(LC_ALL=C comm -13 <(echo "$wanted") <(echo "$actual"))
-if [[ -n $missing ]]; then
-  sed 's/^/  missing: /' <<<"$missing" >&2
+wanted=$(grep -v -e '^#' -e '^$' "$expected" | LC_ALL=C sort)
+mapfile -t missing < <(LC_ALL=C comm -23 <(echo "$wanted") <(echo "$actual"))
+mapfile -t extra < <(LC_ALL=C comm -13 <(echo "$wanted") <(echo "$actual"))
+if ((${#missing[@]} > 0)); then
+  printf '  missing: %s\n' "${missing[@]}" >&2
   fail "the package lacks files that $expected lists"
 fi
-if [[ -n $extra ]]; then
-  sed 's/^/  unexpected: /' <<<"$extra" >&2
+if ((${#extra[@]} > 0)); then
+  printf '  unexpected: %s\n' "${extra[@]}" >&2
   fail "the package holds files that $expected does not list"
 fi
 
