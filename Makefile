@@ -4,11 +4,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 FUZZ_SECONDS ?= 600
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitized bench screenshot fuzz fuzz-smoke clean
+.PHONY: all deps configure build run test test-sanitized bench screenshot fuzz fuzz-smoke deb test-deb clean
 
 all: build
 
@@ -48,6 +49,17 @@ fuzz: deps
 # The bounded fuzzing run that CI makes.
 fuzz-smoke: deps
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) 60
+
+# The Debian package, $(DEB_BUILD)/tolvane_<version>_<arch>.deb: a release build
+# without the tests, made from a copy of the tree in $(DEB_BUILD)/.
+deb:
+	@bash scripts/install-deps.sh --packaging
+	@JOBS=$(JOBS) bash scripts/build-deb.sh $(DEB_BUILD)
+
+# The package built afresh, then lintian, the desktop entry and metainfo
+# validators, and its file list against tests/deb/expected-files.txt.
+test-deb: deb
+	@bash scripts/check-deb.sh $(DEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Tolvane need,
-# and nothing when they are all present already.
+# and nothing when they are all present already. With --packaging, also those
+# that build and check the Debian package (make deb, make test-deb).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,19 @@ packages=(
   clang libclang-rt-14-dev # fuzz targets and the sanitizer runtime they link
   xvfb xauth imagemagick  # make screenshot: a real X server and a way to grab it
 )
+
+# The package build needs no root (Rules-Requires-Root: no), hence no fakeroot.
+packaging=(
+  dpkg-dev debhelper           # dpkg-buildpackage and the dh sequence
+  lintian                      # checks the package against Debian policy
+  desktop-file-utils appstream # validate the desktop entry and the metainfo
+)
+
+case ${1-} in
+  '') ;;
+  --packaging) packages+=("${packaging[@]}") ;;
+  *) echo "usage: $0 [--packaging]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
