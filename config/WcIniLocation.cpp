@@ -35,6 +35,8 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 
     Label3->setCaption(WcIniPath.empty() ? QStringLiteral("not defined!!!")
                                          : displayName(WcIniPath));
+    // The drives offered are those the file manager sees, from the Wine prefix it runs in.
+    DriveComboBox1->setWineFile(WcIniPath);
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
@@ -44,6 +46,8 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     rememberWcIniPath(IniOpen1->FileName());
     WcIniPath = IniOpen1->FileName();
     Label3->setCaption(displayName(WcIniPath));
+    // The drives offered are those the file manager sees, from the Wine prefix it runs in.
+    DriveComboBox1->setWineFile(WcIniPath);
 }
 
 void TForm1::rememberWcIniPath(const std::string& path) {

@@ -10,7 +10,10 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -32,6 +36,35 @@ std::string currentDirectory() {
     const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
     // The current directory can vanish under a running program; "/" is always there.
     return path ? std::string(path.get()) : std::string("/");
+}
+
+// The first arrow key in a list with nothing selected selects the row that
+// shows the focus, or the first: it does not step past a row the user has not
+// seen selected. Answers whether it took the key.
+bool selectFocusedRow(QListView& list, const QKeyEvent& event) {
+    const bool arrow = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
+    if (!arrow || event.modifiers() != Qt::NoModifier || list.selectionModel()->hasSelection() ||
+        list.model()->rowCount() == 0)
+        return false;
+    const QModelIndex focused = list.currentIndex();
+    list.setCurrentIndex(focused.isValid() ? focused : list.model()->index(0, 0));
+    return true;
+}
+
+// A list with the focus and no current row (an empty one, for a start) still
+// shows the focus: a focus frame where its first row is or would be.
+void paintFocusWithoutCurrentRow(QListView& list, int rowHeight) {
+    if (!list.hasFocus() || list.currentIndex().isValid())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(&list);
+    option.rect = QRect(0, 0, list.viewport()->width(), rowHeight);
+    option.backgroundColor = list.palette().color(QPalette::Base);
+    option.state |= QStyle::State_HasFocus;
+    if (list.window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        option.state |= QStyle::State_KeyboardFocusChange;
+    QPainter painter(list.viewport());
+    list.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &list);
 }
 
 // Path-wise: "/mnt/a" holds "/mnt/a/b" but not "/mnt/ab".
@@ -55,6 +88,7 @@ public:
         , indentStep_(indentStep) {}
 
     void setHeight(int height) { height_ = height; }
+    int height() const { return height_; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -174,42 +208,70 @@ TFileListBox::TFileListBox(QWidget* parent)
     setUniformItemSizes(true);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
-    Update();
 }
 
 TFileListBox::~TFileListBox() = default;
 
 void TFileListBox::setMask(const QString& mask) {
+    if (mask == mask_)
+        return;
     mask_ = mask;
-    Update();
+    relist();
 }
 
 void TFileListBox::setItemHeight(int height) {
     delegate_->setHeight(height);
-    doItemsLayout();
+    scheduleDelayedItemsLayout();
 }
 
 void TFileListBox::setDirectory(const std::string& folder) {
     directory_ = folder;
-    Update();
+    relist();
 }
 
 void TFileListBox::Update() {
+    readFolder();
+}
+
+void TFileListBox::relist() {
+    stale_ = true;
+    if (isVisible())
+        readFolder();
+}
+
+void TFileListBox::listIfStale() const {
+    if (stale_)
+        readFolder();
+}
+
+// Const, so that asking a list for its entries can read its folder first: the
+// model is the list's copy of the folder, not part of what the list is.
+void TFileListBox::readFolder() const {
     // An unreadable folder lists nothing; the folder list reports why.
     filenames::FolderListing listing =
         filenames::listFolder(directory_, filenames::FileMask(fileSystemName(mask_)));
+    stale_ = false;
     model_->setNames(std::move(listing.files));
 }
 
+void TFileListBox::showFiles(const std::string& folder, std::vector<std::string> names) {
+    directory_ = folder;
+    stale_ = false;
+    model_->setNames(std::move(names));
+}
+
 int TFileListBox::Count() const {
+    listIfStale();
     return model_->rowCount();
 }
 
 std::string TFileListBox::Item(int index) const {
+    listIfStale();
     return model_->name(index);
 }
 
 int TFileListBox::ItemIndex() const {
+    listIfStale();
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
@@ -234,6 +296,24 @@ void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         emit DblClick();
 }
 
+void TFileListBox::keyPressEvent(QKeyEvent* event) {
+    if (selectFocusedRow(*this, *event)) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TFileListBox::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    paintFocusWithoutCurrentRow(*this, delegate_->height());
+}
+
+void TFileListBox::showEvent(QShowEvent* event) {
+    listIfStale();
+    QListView::showEvent(event);
+}
+
 // ---------------------------------------------------------------------------
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
@@ -248,8 +328,6 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     setEditTriggers(NoEditTriggers);
     setItemHeight(16);
     connect(this, &QAbstractItemView::doubleClicked, this, &TDirectoryListBox::openItem);
-
-    showFolder(filenames::listFolder(directory_).subfolders);
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;
@@ -258,7 +336,7 @@ void TDirectoryListBox::setItemHeight(int height) {
     delegate_->setHeight(height);
     const int iconSide = std::max(height - 2, 8);
     setIconSize(QSize(iconSide, iconSide));
-    doItemsLayout();
+    scheduleDelayedItemsLayout();
 }
 
 void TDirectoryListBox::setFileList(TFileListBox* fileList) {
@@ -270,18 +348,19 @@ void TDirectoryListBox::setFileList(TFileListBox* fileList) {
 bool TDirectoryListBox::setDirectory(const std::string& folder) {
     // Read before entering: a folder that can be entered but not read must
     // not become the current directory.
-    filenames::FolderListing listing = filenames::listFolder(folder);
+    filenames::FolderListing listing = read(folder);
     int error = listing.error;
     if (error == 0 && ::chdir(folder.c_str()) != 0)
         error = errno;
     if (error != 0) {
         ShowUnreadableFolder(folder, error);
+        // The highlight goes back to the folder whose contents are shown.
+        if (directoryRow_ >= 0)
+            setCurrentIndex(model_->index(directoryRow_));
         return false;
     }
     directory_ = currentDirectory();
-    showFolder(std::move(listing.subfolders));
-    if (fileList_)
-        fileList_->setDirectory(directory_);
+    showFolder(std::move(listing));
     emit DirectoryChanged(directory_);
     return true;
 }
@@ -289,6 +368,8 @@ bool TDirectoryListBox::setDirectory(const std::string& folder) {
 void TDirectoryListBox::resolveLinks(QWidget& owner) {
     if (!fileListName_.isEmpty())
         setFileList(owner.findChild<TFileListBox*>(fileListName_));
+    // The window's description is loaded and the lists are linked.
+    listIfStale();
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
@@ -297,7 +378,33 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (selectFocusedRow(*this, *event)) {
+        event->accept();
+        return;
+    }
     QListView::keyPressEvent(event);
+}
+
+void TDirectoryListBox::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    paintFocusWithoutCurrentRow(*this, delegate_->height());
+}
+
+void TDirectoryListBox::showEvent(QShowEvent* event) {
+    listIfStale();
+    QListView::showEvent(event);
+}
+
+void TDirectoryListBox::listIfStale() {
+    // The starting folder may be unreadable: the path to it is still shown.
+    if (stale_)
+        showFolder(read(directory_));
+}
+
+filenames::FolderListing TDirectoryListBox::read(const std::string& folder) const {
+    if (!fileList_)
+        return filenames::listFolder(folder);
+    return filenames::listFolder(folder, filenames::FileMask(fileSystemName(fileList_->Mask())));
 }
 
 void TDirectoryListBox::openItem(const QModelIndex& index) {
@@ -305,7 +412,7 @@ void TDirectoryListBox::openItem(const QModelIndex& index) {
         setDirectory(model_->path(index.row()));
 }
 
-void TDirectoryListBox::showFolder(std::vector<std::string> subfolders) {
+void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
     std::vector<FolderRow> rows;
     rows.push_back({"/", "/", 0, true});
     int depth = 0;
@@ -320,13 +427,16 @@ void TDirectoryListBox::showFolder(std::vector<std::string> subfolders) {
         path.append("/").append(component);
         rows.push_back({path, std::string(component), ++depth, true});
     }
-    const int currentRow = depth;
-    for (std::string& name : subfolders) {
+    for (std::string& name : listing.subfolders) {
         std::string subfolder = filenames::childPath(directory_, name);
         rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
     }
     model_->setRows(std::move(rows));
-    setCurrentIndex(model_->index(currentRow));
+    stale_ = false;
+    directoryRow_ = depth;
+    setCurrentIndex(model_->index(directoryRow_));
+    if (fileList_)
+        fileList_->showFiles(directory_, std::move(listing.files));
 }
 
 // ---------------------------------------------------------------------------
@@ -421,7 +531,7 @@ std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo) {
     return drives;
 }
 
-std::vector<TDrive> systemDrives() {
+std::vector<TDrive> mountedDrives() {
     std::ifstream file("/proc/self/mountinfo", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<TDrive> drives = drivesFromMountInfo(text);
@@ -431,13 +541,28 @@ std::vector<TDrive> systemDrives() {
         return drive.root != "/" &&
                (::stat(drive.root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode));
     });
-    // The drive letters of the user's Wine prefix, so that the Windows side can
-    // be browsed as a file manager running there sees it.
-    if (const auto prefix = wine::userPrefix())
-        for (const wine::Drive& drive : wine::drivesOf(*prefix))
-            drives.push_back({QStringLiteral("%1: %2").arg(QChar::fromLatin1(drive.letter),
-                                                           displayName(drive.target)),
-                              drive.target, drive.target});
+    return drives;
+}
+
+QString wineDriveLabel(char letter, const std::string& folder, std::string home) {
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    const bool inHome = home.size() > 1 && holdsPath(home, folder);
+    const std::string shown = inHome ? "~" + folder.substr(home.size()) : folder;
+    return QStringLiteral("%1: %2").arg(QChar::fromLatin1(letter), displayName(shown));
+}
+
+std::vector<TDrive> wineDrives(const std::string& file) {
+    std::optional<std::string> prefix = file.empty() ? std::nullopt : wine::prefixOf(file);
+    if (!prefix)
+        prefix = wine::userPrefix();
+    if (!prefix)
+        return {};
+    const char* home = std::getenv("HOME");
+    std::vector<TDrive> drives;
+    for (const wine::Drive& drive : wine::drivesOf(*prefix))
+        drives.push_back({wineDriveLabel(drive.letter, drive.target, home ? home : ""),
+                          drive.target, drive.target});
     return drives;
 }
 
@@ -446,7 +571,6 @@ std::vector<TDrive> systemDrives() {
 TDriveComboBox::TDriveComboBox(QWidget* parent)
     : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseDrive);
-    setDrives(systemDrives());
 }
 
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
@@ -460,13 +584,61 @@ void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
 }
 
 void TDriveComboBox::setDrives(std::vector<TDrive> drives) {
+    // A drive listed again keeps the folder it remembers.
+    for (TDrive& drive : drives)
+        for (const TDrive& known : drives_)
+            if (known.root == drive.root && known.label == drive.label)
+                drive.currentDirectory = known.currentDirectory;
     drives_ = std::move(drives);
+    drivesRead_ = true;
     browsedDrive_ = -1;
     clear();
-    for (const TDrive& drive : drives_)
+    int widest = 0;
+    for (const TDrive& drive : drives_) {
         addItem(drive.label);
+        setItemData(count() - 1, displayName(drive.root), Qt::ToolTipRole);
+        widest = std::max(widest, view()->fontMetrics().horizontalAdvance(drive.label));
+    }
+    // The list opens wide enough for every entry; the box itself shortens its text.
+    const int margins =
+        2 * (view()->frameWidth() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
+    view()->setMinimumWidth(widest + margins + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setCurrentIndex(-1);
     followDirectory(dirList_ ? dirList_->Directory() : currentDirectory());
+}
+
+void TDriveComboBox::setWineFile(const std::string& file) {
+    wineFile_ = file;
+    if (drivesRead_)
+        readDrives();
+}
+
+void TDriveComboBox::readDrives() {
+    // Always holds "/" once read.
+    if (mounted_.empty())
+        mounted_ = mountedDrives();
+    std::vector<TDrive> drives = mounted_;
+    std::ranges::move(wineDrives(wineFile_), std::back_inserter(drives));
+    setDrives(std::move(drives));
+}
+
+void TDriveComboBox::showEvent(QShowEvent* event) {
+    if (!drivesRead_)
+        readDrives();
+    QComboBox::showEvent(event);
+}
+
+void TDriveComboBox::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // Shortened where it shows, never cut off unseen: the tooltip has it whole.
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle,
+                                                  field.width() - iconSize().width() / 2);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void TDriveComboBox::resolveLinks(QWidget& owner) {
@@ -505,6 +677,12 @@ int TDriveComboBox::driveHolding(const std::string& folder) const {
             bestLength = root.size();
         }
     }
+    // "z:" leads to "/" as the first drive does: the one chosen stays shown.
+    const int shown = currentIndex();
+    if (best >= 0 && shown >= 0 && static_cast<std::size_t>(shown) < drives_.size() &&
+        drives_[static_cast<std::size_t>(shown)].root ==
+            drives_[static_cast<std::size_t>(best)].root)
+        return shown;
     return best;
 }
 

@@ -5,6 +5,7 @@
 // the file system gives them; they are decoded only to be shown, so a name
 // that is not valid UTF-8 is listed and handed on unchanged.
 
+#include "FileNames.h"
 #include "TForm.h"
 
 #include <QComboBox>
@@ -21,8 +22,13 @@ class RowDelegate;
 // Lists the ordinary files of one folder whose names match its mask: regular
 // files (after following a symbolic link) whose names do not start with ".",
 // matched ignoring ASCII letter case, sorted. One entry can be selected.
+//
+// The folder is read when the list is first shown or asked for its entries,
+// not while its properties are being set, so that a window loading its
+// description reads it once; a linked folder list hands on its own reading.
 class TFileListBox : public QListView {
     Q_OBJECT
+    friend class TDirectoryListBox;
 
 public:
     explicit TFileListBox(QWidget* parent = nullptr);
@@ -38,7 +44,7 @@ public:
     const std::string& Directory() const { return directory_; }
     void setDirectory(const std::string& folder);
 
-    // Reads the folder again.
+    // Reads the folder again, now.
     void Update();
 
     int Count() const;
@@ -57,18 +63,32 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Reads the folder now if the list is shown, else when it is next needed.
+    void relist();
+    void listIfStale() const;
+    void readFolder() const;
+    // The files of `folder` that match the mask, read by the linked folder list.
+    void showFiles(const std::string& folder, std::vector<std::string> names);
+
     FileNameModel* model_;
     RowDelegate* delegate_;
     QString mask_;
     std::string directory_;
+    // The folder has not been read since the directory or the mask changed.
+    mutable bool stale_ = true;
 };
 
 // Shows the folders along the path of its directory and the folders inside it,
 // hidden ones included. Opening a folder (double-click or Enter) makes it the
 // process's current directory and the list's directory, and passes it on to
-// the linked file list.
+// the linked file list. The starting folder is read once the window's
+// controls are linked (or when the list is first shown): one reading serves
+// both lists.
 class TDirectoryListBox : public QListView, public TLinkedControl {
     Q_OBJECT
 
@@ -91,8 +111,9 @@ public:
     const std::string& Directory() const { return directory_; }
 
     // Moves to `folder`. A folder that cannot be entered or read leaves the
-    // list where it was and is reported in a message box naming the folder and
-    // the system's reason; the answer is then false.
+    // list where it was, its own folder highlighted, and is reported in a
+    // message box naming the folder and the system's reason; the answer is
+    // then false.
     bool setDirectory(const std::string& folder);
 
     void resolveLinks(QWidget& owner) override;
@@ -102,20 +123,29 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void openItem(const QModelIndex& index);
-    void showFolder(std::vector<std::string> subfolders);
+    void listIfStale();
+    // Reads `folder`, with the files the linked file list shows.
+    filenames::FolderListing read(const std::string& folder) const;
+    void showFolder(filenames::FolderListing listing);
 
     FolderModel* model_;
     RowDelegate* delegate_;
     std::string directory_;
+    // The row of directory_, highlighted while no other folder is being opened.
+    int directoryRow_ = -1;
+    bool stale_ = true;
     QString fileListName_;
     QPointer<TFileListBox> fileList_;
 };
 
 // One drive: the root of a mounted file system that holds files, shown by its
-// mount point, with the folder that was current on it last.
+// mount point, or a lettered drive of a Wine prefix; with the folder that was
+// current on it last.
 struct TDrive {
     QString label;
     std::string root;
@@ -126,19 +156,33 @@ struct TDrive {
 // block-device, network or FUSE file systems; pseudo file systems and the
 // system's tmpfs mounts under /dev, /run and /sys left out, and so is any
 // mount point that is not a folder (a container's bind-mounted /etc/hosts).
-// Then the lettered drives of the user's Wine prefix ($WINEPREFIX, else
-// ~/.wine), shown as "c: " and the folder they lead to.
-std::vector<TDrive> systemDrives();
+std::vector<TDrive> mountedDrives();
 
 // The same, read from the text of a mountinfo file, for tests.
 std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo);
 
+// The lettered drives of the Wine prefix that holds `file` (the settings file
+// of the Windows program being served), so that the browser offers the drives
+// that program sees; when `file` lies in no prefix, those of the user's own
+// prefix ($WINEPREFIX, else ~/.wine); none without either.
+std::vector<TDrive> wineDrives(const std::string& file);
+
+// How a lettered drive is shown: the letter and its folder, the home folder
+// written "~" ("c: ~/.wine/drive_c").
+QString wineDriveLabel(char letter, const std::string& folder, std::string home);
+
 // Lists the drives and starts at the current one: the drive whose root is the
-// longest prefix of the current directory. Choosing a drive moves the linked
-// folder list, and with it the process's current directory, to the folder
-// last current on that drive; failing that, to its root; failing that too,
-// the box goes back to the drive it was on. Each drive remembers its own
-// current folder. Without a linked folder list a choice moves nothing.
+// longest prefix of the current directory (of two with the same root, the one
+// chosen last). Choosing a drive moves the linked folder list, and with it the
+// process's current directory, to the folder last current on that drive;
+// failing that, to its root; failing that too, the box goes back to the drive
+// it was on. Each drive remembers its own current folder. Without a linked
+// folder list a choice moves nothing. The box shows its drive's text
+// shortened in the middle where it is too narrow for it, each entry's whole
+// folder as its tooltip, and a list wide enough for every entry.
+//
+// The mount table is read when the box is first shown, once the window is
+// loaded and the Wine prefix to offer is known, unless drives were set before.
 class TDriveComboBox : public QComboBox, public TLinkedControl {
     Q_OBJECT
 
@@ -148,20 +192,33 @@ public:
     void setDirList(const QString& name) { dirListName_ = name; }
     void setDirList(TDirectoryListBox* dirList);
 
+    // Empty until the box is first shown, unless set.
     const std::vector<TDrive>& Drives() const { return drives_; }
     void setDrives(std::vector<TDrive> drives);
+
+    // The Wine drives offered are those of the prefix that holds `file`; see wineDrives().
+    void setWineFile(const std::string& file);
 
     // The index of the current drive in Drives().
     int DriveIndex() const { return currentIndex(); }
 
     void resolveLinks(QWidget& owner) override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void readDrives();
     void chooseDrive(int index);
     void followDirectory(const std::string& folder);
     int driveHolding(const std::string& folder) const;
 
     std::vector<TDrive> drives_;
+    bool drivesRead_ = false;
+    // The mount table as read once; the Wine drives follow the file below.
+    std::vector<TDrive> mounted_;
+    std::string wineFile_;
     // The drive the browser is on, to go back to when a chosen drive cannot be read.
     int browsedDrive_ = -1;
     QString dirListName_;

@@ -6,11 +6,19 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringDecoder>
 
 #include <string>
 
+// In the locale's encoding; where the bytes are not valid in it (a Latin-1
+// name copied from an old disk onto a UTF-8 system), read one character per
+// byte, so that "café" shows as such instead of as replacement characters.
+// Only the text shown changes: the bytes are what the controls hand on.
 inline QString displayName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 inline std::string fileSystemName(const QString& text) {

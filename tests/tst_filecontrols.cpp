@@ -5,6 +5,7 @@
 #include "FileControls.h"
 #include "Files.h"
 #include "Mouse.h"
+#include "NameText.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -226,7 +228,24 @@ private slots:
         QCOMPARE(list.Item(2), strayBytes);
         list.setItemIndex(2);
         QCOMPARE(list.FileName(), root() + "/" + strayBytes);
-        QVERIFY(!list.model()->index(2, 0).data().toString().isEmpty());
+        QCOMPARE(list.model()->index(0, 0).data().toString(), QString::fromUtf8("café.icl"));
+        QCOMPARE(list.model()->index(2, 0).data().toString(), QString::fromUtf8("ÿþ.icl"));
+    }
+
+    void shownNames_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("café");
+        QTest::newRow("Latin-1") << QByteArray("caf\xE9") << QString::fromUtf8("café");
+        QTest::newRow("UTF-8 cut off in its last character")
+            << QByteArray("caf\xC3") << QString::fromUtf8("cafÃ");
+        QTest::newRow("plain ASCII") << QByteArray("icons") << QString("icons");
+    }
+
+    void shownNames() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QCOMPARE(displayName(name.toStdString()), shown);
     }
 
     void fileName_data() {
@@ -369,6 +388,67 @@ private slots:
 
         QCOMPARE(doubleClicks, 0);
         QCOMPARE(list.FileName(), path("a.icl"));
+    }
+
+    void tabbingIntoAnEmptyListShowsTheFocus() {
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        auto* list = new TFileListBox(&window);
+        list->setDirectory(root());
+        list->setGeometry(0, 30, 145, 209);
+        window.resize(145, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = list->grab().toImage();
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->Count(), 0);
+        QVERIFY(list->grab().toImage() != unfocused);
+    }
+
+    void firstArrowKey_data() {
+        QTest::addColumn<QString>("list"); // "files" or "folders"
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("selected"); // -1: the row of the folder shown
+
+        QTest::newRow("file list, Down after tabbing in") << "files" << int(Qt::Key_Down) << 0;
+        QTest::newRow("file list, Up after tabbing in") << "files" << int(Qt::Key_Up) << 0;
+        QTest::newRow("folder list, Down with the highlight cleared")
+            << "folders" << int(Qt::Key_Down) << -1;
+    }
+
+    void firstArrowKey() {
+        QFETCH(QString, list);
+        QFETCH(int, key);
+        QFETCH(int, selected);
+        for (const char* file : {"a.icl", "b.icl", "c.icl"})
+            QVERIFY(makeFile(path(file)));
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(::chdir(root().c_str()) == 0);
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        QListView* view = nullptr;
+        if (list == "files")
+            view = new TFileListBox(&window);
+        else
+            view = new TDirectoryListBox(&window);
+        view->setGeometry(0, 30, 145, 209);
+        window.resize(145, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->clearSelection();
+        before->setFocus(Qt::OtherFocusReason);
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key(key));
+
+        const QModelIndexList chosen = view->selectionModel()->selectedIndexes();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.front().row(),
+                 selected >= 0 ? selected : rowOfPath(*view->model(), root()));
     }
 
     // --- The folder list ----------------------------------------------------
@@ -532,6 +612,48 @@ private slots:
         QCOMPARE(announced, 0);
     }
 
+    void failedOpenLeavesTheShownFolderHighlighted_data() {
+        QTest::addColumn<bool>("deleted"); // else locked
+        QTest::addColumn<OpenBy>("openBy");
+        QTest::newRow("locked folder, Enter") << false << OpenBy::Enter;
+        QTest::newRow("locked folder, double-click") << false << OpenBy::DoubleClick;
+        QTest::newRow("folder deleted while shown, Enter") << true << OpenBy::Enter;
+    }
+
+    void failedOpenLeavesTheShownFolderHighlighted() {
+        QFETCH(bool, deleted);
+        QFETCH(OpenBy, openBy);
+        QVERIFY(makeFolder(path("start")));
+        QVERIFY(makeFolder(path("start/bad")));
+        QVERIFY(makeFile(path("start/here.icl")));
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        QVERIFY(folders.setDirectory(path("start")));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        if (deleted)
+            QCOMPARE(::rmdir(path("start/bad").c_str()), 0);
+        else
+            QVERIFY(lock(path("start/bad")));
+
+        MessageBoxCloser boxes;
+        const QModelIndex bad =
+            folders.model()->index(rowOfPath(*folders.model(), path("start/bad")), 0);
+        QVERIFY(bad.isValid());
+        if (openBy == OpenBy::DoubleClick) {
+            testsupport::doubleClick(folders, folders.visualRect(bad).center());
+        } else {
+            folders.setCurrentIndex(bad);
+            QTest::keyClick(&folders, Qt::Key_Enter);
+        }
+
+        QCOMPARE(boxes.texts.size(), 1);
+        const int startRow = rowOfPath(*folders.model(), path("start"));
+        QCOMPARE(folders.currentIndex().row(), startRow);
+        const QModelIndexList highlighted = folders.selectionModel()->selectedIndexes();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.front().row(), startRow);
+    }
+
     // --- Drives -------------------------------------------------------------
 
     void drivesFromMountInfo_data() {
@@ -642,8 +764,8 @@ private slots:
         QCOMPARE(found, roots);
     }
 
-    void systemDrivesAreFoldersStartingWithRoot() {
-        const std::vector<TDrive> drives = systemDrives();
+    void mountedDrivesAreFoldersStartingWithRoot() {
+        const std::vector<TDrive> drives = mountedDrives();
         QVERIFY(!drives.empty());
         QCOMPARE(drives.front().root, std::string("/"));
         for (const TDrive& drive : drives) {
@@ -732,6 +854,72 @@ private slots:
         QCOMPARE(drives.DriveIndex(), driveIndex);
         QCOMPARE(currentDirectory(), path(directory));
         QCOMPARE(folders.Directory(), path(directory));
+    }
+
+    void driveSharingItsRootStaysChosen() {
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(::chdir(path("sub").c_str()) == 0);
+        TDirectoryListBox folders;
+        TDriveComboBox drives;
+        // As "/" and a Wine prefix's "z:" both lead to "/".
+        drives.setDrives({{"root", root(), root()}, {"z: root", root(), root()}});
+        drives.setDirList(&folders);
+        QCOMPARE(drives.DriveIndex(), 0);
+
+        QTest::keyClick(&drives, Qt::Key_Down);
+        QCOMPARE(drives.DriveIndex(), 1);
+        QCOMPARE(drives.currentText(), QString("z: root"));
+        QCOMPARE(folders.Directory(), root());
+
+        QVERIFY(folders.setDirectory(path("sub")));
+        QCOMPARE(drives.currentText(), QString("z: root"));
+        QCOMPARE(drives.Drives()[1].currentDirectory, path("sub"));
+    }
+
+    void wineDriveLabels_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("in the home folder") << "/home/you/.wine/drive_c"
+                                            << "/home/you"
+                                            << "c: ~/.wine/drive_c";
+        QTest::newRow("home given with a slash") << "/home/you/games/prefix/drive_c"
+                                                 << "/home/you/"
+                                                 << "c: ~/games/prefix/drive_c";
+        QTest::newRow("the whole file system") << "/"
+                                               << "/home/you"
+                                               << "c: /";
+        QTest::newRow("a name that only starts like home") << "/home/you2/drive_c"
+                                                           << "/home/you"
+                                                           << "c: /home/you2/drive_c";
+        QTest::newRow("home is the root folder") << "/srv/drive_c"
+                                                 << "/"
+                                                 << "c: /srv/drive_c";
+        QTest::newRow("no home") << "/srv/drive_c"
+                                 << ""
+                                 << "c: /srv/drive_c";
+    }
+
+    void wineDriveLabels() {
+        QFETCH(QString, folder);
+        QFETCH(QString, home);
+        QFETCH(QString, label);
+        QCOMPARE(wineDriveLabel('c', nameOf(folder), nameOf(home)), label);
+    }
+
+    void longDriveEntriesCanBeReadWhole() {
+        const std::string longFolder = path("a folder with a rather long name/drive_c");
+        QVERIFY(makeFolder(path("a folder with a rather long name")));
+        QVERIFY(makeFolder(longFolder));
+        TDriveComboBox drives;
+        drives.setGeometry(0, 0, 145, 19);
+        const QString longLabel = "c: " + pathOf(longFolder);
+        drives.setDrives({{"/", "/", "/"}, {longLabel, longFolder, longFolder}});
+
+        QCOMPARE(drives.itemData(1, Qt::ToolTipRole).toString(), pathOf(longFolder));
+        QCOMPARE(drives.itemData(0, Qt::ToolTipRole).toString(), QString("/"));
+        QVERIFY2(drives.view()->minimumWidth() >= drives.fontMetrics().horizontalAdvance(longLabel),
+                 "the list of drives is narrower than its longest entry");
     }
 
     // --- The filter and the links -------------------------------------------

@@ -12,12 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 
+#include <cstring>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +37,55 @@ namespace {
 QString currentDirectory() {
     return QDir::currentPath();
 }
+
+// Counts how often folders are opened for reading, as the kernel reports it:
+// no hook in the program, and no timing.
+class FolderOpenings {
+public:
+    FolderOpenings()
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FolderOpenings() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderOpenings(const FolderOpenings&) = delete;
+    FolderOpenings& operator=(const FolderOpenings&) = delete;
+
+    bool watch(const QString& folder) {
+        // Closings too: the kernel merges an event with an identical one unread before it.
+        const int id = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                                           IN_OPEN | IN_CLOSE_NOWRITE);
+        if (id < 0)
+            return false;
+        folders_[id] = folder;
+        return true;
+    }
+
+    // How often each watched folder itself was opened since the last call.
+    QMap<QString, int> take() {
+        QMap<QString, int> counts;
+        for (const QString& folder : folders_)
+            counts[folder] = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+            if (length <= 0)
+                return counts;
+            for (ssize_t at = 0; at < length;) {
+                inotify_event event{};
+                std::memcpy(&event, buffer + at, sizeof event);
+                // An entry inside the folder carries its name; the folder itself none.
+                if (event.len == 0 && (event.mask & IN_OPEN))
+                    ++counts[folders_.value(event.wd)];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+    QMap<int, QString> folders_;
+};
 
 } // namespace
 
@@ -65,6 +118,7 @@ private slots:
     void controlsStandWhereDesigned();
     void tabOrder();
     void closingEndsTheProgramWithoutWriting();
+    void startingFolderAndDrivesAreReadOnce();
 
 private:
     QString settingsFile() const { return pathOf(settings::settingsFileName()); }
@@ -533,6 +587,32 @@ void MainWindowTest::closingEndsTheProgramWithoutWriting() {
     QCOMPARE(application.Run(), 0);
     QCOMPARE(contentsOf(settingsFile()), settingsBefore);
     QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden), filesBefore);
+}
+
+void MainWindowTest::startingFolderAndDrivesAreReadOnce() {
+    // WINCMD.INI in a Wine prefix: the drive box reads that prefix's drives,
+    // which shows when it reads its drives, the mount table with them.
+    QDir root(folder_->path());
+    QVERIFY(root.mkpath("prefix/dosdevices"));
+    QVERIFY(root.mkpath("prefix/drive_c/wincmd"));
+    link("../drive_c", root.filePath("prefix/dosdevices/c:"));
+    rememberWincmdIni(root.filePath("prefix/drive_c/wincmd/WINCMD.INI"));
+    QVERIFY(root.mkdir("sub"));
+    put(root.filePath("a.icl"), "");
+    FolderOpenings openings;
+    QVERIFY(openings.watch(folder_->path()));
+    QVERIFY(openings.watch(root.filePath("prefix/dosdevices")));
+
+    auto form = startWindow();
+    QVERIFY(form);
+    QCoreApplication::processEvents();
+
+    const QMap<QString, int> counts = openings.take();
+    QCOMPARE(counts.value(folder_->path()), 1);
+    QCOMPARE(counts.value(root.filePath("prefix/dosdevices")), 1);
+    QCOMPARE(form->FileListBox1->Count(), 1);
+    QVERIFY(form->DirectoryListBox1->model()->rowCount() > 1);
+    QVERIFY(form->DriveComboBox1->findText("c: ", Qt::MatchStartsWith) >= 0);
 }
 
 TOLVANE_TEST_MAIN(MainWindowTest)

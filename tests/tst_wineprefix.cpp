@@ -5,6 +5,7 @@
 #include "ModalScript.h"
 #include "Mouse.h"
 #include "SettingsFile.h"
+#include "TIniFile.h"
 #include "TestMain.h"
 #include "Unit1.h"
 #include "WinePrefix.h"
@@ -32,6 +33,9 @@ private slots:
     void windowsPaths();
     void drivesAreListedInLetterOrder();
     void driveBoxOffersTheUserPrefixDrives();
+    void driveBoxOffersThePrefixOfWincmdIni_data();
+    void driveBoxOffersThePrefixOfWincmdIni();
+    void windowOffersTheDrivesOfItsWincmdIni();
     void doubleClickWritesTheWindowsPath();
     void fileNoDriveReachesIsRefused();
     void wincmdIniOutsideAnyPrefixGetsThePosixPath();
@@ -145,6 +149,7 @@ void WinePrefixTest::driveBoxOffersTheUserPrefixDrives() {
     TDirectoryListBox folders;
     TDriveComboBox drives;
     drives.setDirList(&folders);
+    drives.show();
     qunsetenv("WINEPREFIX");
     const QString driveC = resolvedRoot() + "/wine/drive_c";
     const int c = drives.findText("c: " + driveC);
@@ -161,6 +166,71 @@ void WinePrefixTest::driveBoxOffersTheUserPrefixDrives() {
     QCOMPARE(QString::fromStdString(folders.Directory()), driveC);
     QCOMPARE(QDir::currentPath(), driveC);
     QDir::setCurrent(startFolder);
+}
+
+void WinePrefixTest::driveBoxOffersThePrefixOfWincmdIni_data() {
+    QTest::addColumn<QString>("wincmd");
+    QTest::addColumn<QString>("userPrefix");
+    QTest::addColumn<QString>("offered"); // the prefix whose drives are offered
+    QTest::newRow("WINCMD.INI in a prefix, another one the user's")
+        << "wine/drive_c/wincmd/WINCMD.INI"
+        << "closed"
+        << "wine";
+    QTest::newRow("WINCMD.INI in the user's prefix") << "closed/drive_c/wincmd/WINCMD.INI"
+                                                     << "closed"
+                                                     << "closed";
+    QTest::newRow("WINCMD.INI outside any prefix") << "outside/WINCMD.INI"
+                                                   << "closed"
+                                                   << "closed";
+    QTest::newRow("WINCMD.INI not known yet") << ""
+                                              << "wine"
+                                              << "wine";
+}
+
+void WinePrefixTest::driveBoxOffersThePrefixOfWincmdIni() {
+    QFETCH(QString, wincmd);
+    QFETCH(QString, userPrefix);
+    QFETCH(QString, offered);
+    qputenv("WINEPREFIX", QFile::encodeName(at(userPrefix)));
+    TDriveComboBox drives;
+    drives.setWineFile(wincmd.isEmpty() ? std::string() : nameOf(at(wincmd)));
+    drives.show();
+    qunsetenv("WINEPREFIX");
+
+    QStringList wineDrives;
+    for (const TDrive& drive : drives.Drives())
+        if (drive.label.size() > 2 && drive.label[1] == ':')
+            wineDrives << drive.label.left(2) + ' ' + QFile::decodeName(drive.root.c_str());
+    QStringList expected;
+    for (const wine::Drive& drive : wine::drivesOf(nameOf(at(offered))))
+        expected << QChar::fromLatin1(drive.letter) + QString(": ") + pathOf(drive.target);
+    QCOMPARE(wineDrives, expected);
+}
+
+void WinePrefixTest::windowOffersTheDrivesOfItsWincmdIni() {
+    // The user's own prefix is another one: only the prefix of WINCMD.INI
+    // gives drives the file manager can read.
+    qputenv("WINEPREFIX", QFile::encodeName(at("closed")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(at("config")));
+    const std::string settingsFile = settings::settingsFileName();
+    settings::createFolderOf(settingsFile);
+    TIniFile(settingsFile)
+        .WriteString("main", "wcini_path", nameOf(at("wine/drive_c/wincmd/WINCMD.INI")));
+    modals_ = std::make_unique<ModalScript>();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    qunsetenv("WINEPREFIX");
+    QFile::remove(pathOf(settingsFile));
+
+    TDriveComboBox& drives = *form.DriveComboBox1;
+    const QString driveC = resolvedRoot() + "/wine/drive_c";
+    int c = -1;
+    for (int i = 0; i < drives.count(); ++i)
+        if (drives.itemText(i).startsWith("c: "))
+            c = i;
+    QVERIFY2(c >= 0, "no c: drive is offered");
+    QCOMPARE(drives.itemData(c, Qt::ToolTipRole).toString(), driveC);
 }
 
 void WinePrefixTest::installByDoubleClick(const QString& wincmd, const QString& iconFolder,
