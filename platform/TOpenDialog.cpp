@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QToolButton>
 
@@ -174,9 +175,11 @@ void TOpenDialog::buildWidgets() {
     upButton_->setObjectName("upButton");
     upButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     upButton_->setToolTip(tr("Up one level"));
+    upButton_->setAccessibleName(upButton_->toolTip());
 
     fileView_ = new QListView(this);
     fileView_->setObjectName("fileView");
+    fileView_->setAccessibleName(tr("Folders and files"));
     fileView_->setModel(model_);
     fileView_->setUniformItemSizes(true);
     fileView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -199,6 +202,8 @@ void TOpenDialog::buildWidgets() {
     openButton_->setDefault(true);
     cancelButton_ = new QPushButton(tr("Cancel"), this);
     cancelButton_->setObjectName("cancelButton");
+    if (auto* grip = findChild<QSizeGrip*>())
+        grip->setAccessibleName(tr("Resize the dialog"));
 
     auto* lookInRow = new QHBoxLayout;
     lookInRow->addWidget(lookIn_, 1);
@@ -261,6 +266,7 @@ void TOpenDialog::applyFileEditStyle() {
     // A combo box owns its edit, so each change of style makes a new one.
     auto* edit = new QLineEdit(this);
     edit->setObjectName("fileName");
+    edit->setAccessibleName(tr("File name"));
     QWidget* field = edit;
     QComboBox* combo = nullptr;
     if (wantCombo) {

@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -32,6 +33,45 @@ namespace {
 
 QString currentDirectory() {
     return QDir::currentPath();
+}
+
+// What a screen reader says a control is. Qt on Linux names a combo box by
+// the entry it shows, so its name is that of the label whose buddy it is.
+QString spokenName(QAccessibleInterface& control) {
+    if (control.role() != QAccessible::ComboBox)
+        return control.text(QAccessible::Name);
+    const auto labels = control.relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+
+// The controls a screen reader reaches in a window: the widgets that the
+// accessibility tree holds as children of their parent widgets. The parts
+// Qt builds inside a control (a list's viewport and scroll bars, a combo
+// box's drop-down list) are spoken of as that control.
+void collectControls(QAccessibleInterface& parent, QList<QWidget*>& controls) {
+    for (int i = 0; i < parent.childCount(); ++i) {
+        QAccessibleInterface* child = parent.child(i);
+        auto* widget = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+        if (!widget || widget->parentWidget() != parent.object())
+            continue;
+        controls << widget;
+        collectControls(*child, controls);
+    }
+}
+
+QList<QWidget*> controlsOf(QWidget& window) {
+    QList<QWidget*> controls;
+    collectControls(*QAccessible::queryAccessibleInterface(&window), controls);
+    return controls;
+}
+
+QStringList unnamedControls(QWidget& window) {
+    QStringList unnamed;
+    for (QWidget* control : controlsOf(window))
+        if (spokenName(*QAccessible::queryAccessibleInterface(control)).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 %2").arg(control->metaObject()->className(),
+                                                   control->objectName());
+    return unnamed;
 }
 
 } // namespace
@@ -64,6 +104,7 @@ private slots:
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
     void tabOrder();
+    void everyControlIsNamedForScreenReaders();
     void closingEndsTheProgramWithoutWriting();
 
 private:
@@ -520,6 +561,35 @@ void MainWindowTest::tabOrder() {
     }
     QCOMPARE(visited, (QStringList{"Button1", "FileListBox1", "DirectoryListBox1",
                                    "FilterComboBox1", "DriveComboBox1", "Button1"}));
+}
+
+void MainWindowTest::everyControlIsNamedForScreenReaders() {
+    QStringList unnamedInDialog;
+    const auto checkDialog = [&](TOpenDialog& dialog) {
+        unnamedInDialog << unnamedControls(dialog);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    modals_->answerNextDialog(checkDialog);
+    auto form = startWindow();
+    QVERIFY(form);
+    // Once more with the name typed into a combo box, the dialog's other style.
+    form->IniOpen1->setFileEditStyle(TOpenDialog::fsComboBox);
+    modals_->answerNextDialog(checkDialog);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTRY_COMPARE(modals_->dialogsShown(), 2);
+    QVERIFY2(unnamedInDialog.isEmpty(), qPrintable(unnamedInDialog.join(", ")));
+    const QStringList unnamed = unnamedControls(*form);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    // The walk reached every control of the description, the dialog aside.
+    const QList<QWidget*> reached = controlsOf(*form);
+    for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(control->isWindow() || reached.contains(control),
+                 qPrintable(control->objectName()));
+    // The path is heard together with what it is.
+    const auto labels =
+        QAccessible::queryAccessibleInterface(form->Label3)->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->object(), form->Label1);
 }
 
 void MainWindowTest::closingEndsTheProgramWithoutWriting() {
