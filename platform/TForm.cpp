@@ -2,6 +2,7 @@
 
 #include "TLabel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +24,10 @@ void TForm::Loaded() {
     if (borderStyle_ == bsSingle)
         setFixedSize(size());
 
+    // The first window's icon is the program's: message boxes and the error
+    // display, which belong to no window, show it too.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(windowIcon());
     for (TLabel* label : findChildren<TLabel*>())
         label->Loaded();
     nameComboBoxesByLabels();

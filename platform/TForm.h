@@ -34,8 +34,9 @@ public:
     void setPosition(TPosition position) { position_ = position; }
 
 protected:
-    // After the window description is loaded: fixes the frame, links the
-    // controls that name each other and makes the names of combo boxes heard.
+    // After the window description is loaded: fixes the frame, gives the
+    // program the first window's icon, links the controls that name each
+    // other and makes the names of combo boxes heard.
     void Loaded();
 
     // Binds an event of a control to a handler, which gets the control as its

@@ -65,6 +65,28 @@ QList<QWidget*> controlsOf(QWidget& window) {
     return controls;
 }
 
+// The program's icon, as the window description names it, at both of its sizes.
+bool isProgramIcon(const QIcon& icon) {
+    const QIcon program(":/tolvane/tolvane.ico");
+    for (const int side : {16, 32})
+        if (icon.pixmap(side).toImage() != program.pixmap(side).toImage())
+            return false;
+    return true;
+}
+
+// How much ink a label puts on white at `scale` device pixels to a pixel.
+qint64 inkOf(QWidget& label, qreal scale) {
+    QImage image(label.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    return ink;
+}
+
 QStringList unnamedControls(QWidget& window) {
     QStringList unnamed;
     for (QWidget* control : controlsOf(window))
@@ -88,6 +110,8 @@ private slots:
     void firstStart();
     void firstStartCancelledAsksAgainNextTime();
     void storedPathIsShownWithoutAsking();
+    void pathCutAtTheWindowsEdgeIsWholeInItsTooltip_data();
+    void pathCutAtTheWindowsEdgeIsWholeInItsTooltip();
     void change_data();
     void change();
     void install_data();
@@ -104,6 +128,8 @@ private slots:
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
     void tabOrder();
+    void boldLabelsLookBoldAtAnyScale_data();
+    void boldLabelsLookBoldAtAnyScale();
     void everyControlIsNamedForScreenReaders();
     void closingEndsTheProgramWithoutWriting();
 
@@ -242,6 +268,24 @@ void MainWindowTest::storedPathIsShownWithoutAsking() {
             form->Label3->fontMetrics().horizontalAdvance("/nowhere/WINCMD.INI"));
 }
 
+void MainWindowTest::pathCutAtTheWindowsEdgeIsWholeInItsTooltip_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short path") << "/nowhere/WINCMD.INI" << false;
+    QTest::newRow("path past the window's edge")
+        << "/home/user/.wine/drive_c/Program Files/Windows Commander/settings/WINCMD.INI" << true;
+}
+
+void MainWindowTest::pathCutAtTheWindowsEdgeIsWholeInItsTooltip() {
+    QFETCH(QString, path);
+    QFETCH(bool, cut);
+    rememberWincmdIni(path);
+    auto form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(form->Label3->geometry().right() >= form->width(), cut);
+    QCOMPARE(form->Label3->toolTip(), cut ? path : QString());
+}
+
 void MainWindowTest::change_data() {
     QTest::addColumn<QString>("answer"); // "cancel", "choose", "choose, settings unwritable"
     QTest::newRow("cancelled") << "cancel";
@@ -314,6 +358,7 @@ void MainWindowTest::install() {
     QCOMPARE(modals_->messages().at(0).text, "Icon library changed!");
     QCOMPARE(modals_->messages().at(0).icon, QMessageBox::NoIcon);
     QCOMPARE(modals_->messages().at(0).caption, "Tolvane");
+    QVERIFY(isProgramIcon(modals_->messages().at(0).windowIcon));
     const QByteArray path = QFile::encodeName(folder_->filePath("icons/red.icl"));
     QCOMPARE(contentsOf(wincmd), QByteArray(after).replace("%1", path));
 }
@@ -364,6 +409,7 @@ void MainWindowTest::installIntoReadOnlyWincmdIniShowsTheError() {
     QCOMPARE(modals_->messages().size(), std::size_t(1));
     QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + wincmd + ".");
     QCOMPARE(modals_->messages().at(0).icon, QMessageBox::Critical);
+    QVERIFY(isProgramIcon(modals_->messages().at(0).windowIcon));
     QCOMPARE(contentsOf(wincmd), original);
 }
 
@@ -561,6 +607,40 @@ void MainWindowTest::tabOrder() {
     }
     QCOMPARE(visited, (QStringList{"Button1", "FileListBox1", "DirectoryListBox1",
                                    "FilterComboBox1", "DriveComboBox1", "Button1"}));
+}
+
+void MainWindowTest::boldLabelsLookBoldAtAnyScale_data() {
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("scale factor 1") << 1.0;
+    QTest::newRow("scale factor 1.5") << 1.5;
+    QTest::newRow("scale factor 2") << 2.0;
+    QTest::newRow("scale factor 3") << 3.0;
+}
+
+void MainWindowTest::boldLabelsLookBoldAtAnyScale() {
+    QFETCH(qreal, scale);
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    auto form = startWindow();
+    QVERIFY(form);
+    for (TLabel* bold : {form->Label5, form->Label10}) {
+        // The same caption in the same place, not bold.
+        TLabel regular(form.get());
+        regular.setFont(form->Label4->font());
+        regular.setWordWrap(bold->wordWrap());
+        regular.setGeometry(bold->geometry());
+        regular.setCaption(bold->Caption());
+        regular.Loaded();
+        // Bold strokes are about twice as thick as regular ones. Emboldening
+        // that does not grow with the scale falls below 1.4 times the ink at
+        // a scale factor of 1.5 and further below above it.
+        const qint64 boldInk = inkOf(*bold, scale);
+        const qint64 regularInk = inkOf(regular, scale);
+        QVERIFY2(boldInk * 10 > regularInk * 14,
+                 qPrintable(QStringLiteral("%1: %2 bold against %3 regular")
+                                .arg(bold->objectName())
+                                .arg(boldInk)
+                                .arg(regularInk)));
+    }
 }
 
 void MainWindowTest::everyControlIsNamedForScreenReaders() {
