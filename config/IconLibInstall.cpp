@@ -6,14 +6,29 @@
 #include "Unit1.h"
 #include "WinePrefix.h"
 
+#include <string_view>
+
 namespace {
 
-// The path as the file manager will read it. Under Wine it reads Windows
-// paths with drive letters; a POSIX path would be stored, reported as
-// installed, and mean nothing to it. Nothing when the prefix has no drive
-// that reaches the file.
-std::optional<std::string> pathForFileManager(const std::string& iconLibrary,
-                                              const std::string& wcIniPath) {
+using namespace std::string_view_literals;
+
+// CR, LF and NUL end an INI line early, so a name holding one cannot be
+// stored as a value (the INI engine refuses it) and must not be offered.
+bool holdsLineBreak(std::string_view name) {
+    return name.find_first_of("\r\n\0"sv) != std::string_view::npos;
+}
+
+// The path to store as IconLib, as the file manager will read it. Under Wine
+// it reads Windows paths with drive letters; a POSIX path would be stored,
+// reported as installed, and mean nothing to it. Nothing, after telling the
+// user why, when the file cannot be installed.
+std::optional<std::string> installablePath(const std::string& iconLibrary,
+                                           const std::string& wcIniPath) {
+    if (holdsLineBreak(iconLibrary)) {
+        ShowMessage(QStringLiteral("%1 cannot be installed: its name holds a line break.")
+                        .arg(displayName(iconLibrary)));
+        return std::nullopt;
+    }
     const auto prefix = wine::prefixOf(wcIniPath);
     if (!prefix)
         return iconLibrary;
@@ -31,16 +46,18 @@ void TForm1::FileListBox1DblClick(QObject* /*Sender*/) {
         ShowMessage("Error! Select WINCMD.INI first!");
         return;
     }
+    // The entry is taken and checked before WINCMD.INI is opened, so that a
+    // file that cannot be installed is refused for its own reason.
+    const std::string iconLibrary = FileListBox1->FileName();
+    // A double-click on no entry (an empty list, empty space) installs nothing:
+    // an empty IconLib would wipe the user's setting while reporting success.
+    if (iconLibrary.empty())
+        return;
+    const auto value = installablePath(iconLibrary, WcIniPath);
+    if (!value)
+        return;
     {
         TIniFile wincmdIni(WcIniPath);
-        const std::string iconLibrary = FileListBox1->FileName();
-        // A double-click on no entry (an empty list, empty space) installs nothing:
-        // an empty IconLib would wipe the user's setting while reporting success.
-        if (iconLibrary.empty())
-            return;
-        const auto value = pathForFileManager(iconLibrary, WcIniPath);
-        if (!value)
-            return;
         wincmdIni.WriteString("Configuration", "IconLib", *value);
     }
     ShowMessage("Icon library changed!");

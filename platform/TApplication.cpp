@@ -62,7 +62,7 @@ void afterToolkitStarted() {
 // Debian's fonts-wine carries a face with Tahoma's metrics in a folder that
 // fontconfig does not search. Its bold companion, tahomabd.ttf, has bold
 // widths over regular strokes and would make bold labels look regular, so it
-// is left out and bold is drawn by emboldening the regular face.
+// is left out and bold labels draw their bold from the regular face.
 constexpr const char* tahomaFace = "/usr/share/wine/fonts/tahoma.ttf";
 
 } // namespace

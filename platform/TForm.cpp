@@ -2,7 +2,10 @@
 
 #include "TLabel.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 TForm::TForm(QWidget* parent)
@@ -21,11 +24,28 @@ void TForm::Loaded() {
     if (borderStyle_ == bsSingle)
         setFixedSize(size());
 
+    // The first window's icon is the program's: message boxes and the error
+    // display, which belong to no window, show it too.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(windowIcon());
     for (TLabel* label : findChildren<TLabel*>())
         label->Loaded();
+    nameComboBoxesByLabels();
     for (QObject* child : findChildren<QObject*>())
         if (auto* linked = dynamic_cast<TLinkedControl*>(child))
             linked->resolveLinks(*this);
+}
+
+void TForm::nameComboBoxesByLabels() {
+    // Qt on Linux names a combo box by the entry it shows; screen readers
+    // take the box's name from a label whose buddy it is.
+    for (QComboBox* box : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+        if (box->accessibleName().isEmpty())
+            continue;
+        auto* name = new QLabel(box->accessibleName(), this);
+        name->setBuddy(box);
+        name->hide();
+    }
 }
 
 void TForm::showEvent(QShowEvent* event) {

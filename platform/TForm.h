@@ -34,8 +34,9 @@ public:
     void setPosition(TPosition position) { position_ = position; }
 
 protected:
-    // After the window description is loaded: fixes the frame and links the
-    // controls that name each other.
+    // After the window description is loaded: fixes the frame, gives the
+    // program the first window's icon, links the controls that name each
+    // other and makes the names of combo boxes heard.
     void Loaded();
 
     // Binds an event of a control to a handler, which gets the control as its
@@ -56,6 +57,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Gives each combo box that the description names a hidden label with
+    // that name, the only name a screen reader hears for it on Linux.
+    void nameComboBoxesByLabels();
+
     TFormBorderStyle borderStyle_ = bsSizeable;
     int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     TPosition position_ = poDesigned;

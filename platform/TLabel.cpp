@@ -1,5 +1,7 @@
 #include "TLabel.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 
 namespace {
@@ -31,6 +33,17 @@ QStringList linesBrokenAtSpaces(const QString& text, const QFontMetrics& metrics
     return lines;
 }
 
+// Whether Qt draws `font` bold from a regular face. It emboldens such a face
+// by an amount that does not grow with the scale factor, so that bold looks
+// regular at a scale factor of 2.
+bool isBoldFromRegularFace(const QFont& font) {
+    if (!font.bold())
+        return false;
+    const QFontInfo face(font);
+    const int weight = QFontDatabase::weight(face.family(), face.styleName());
+    return weight >= 0 && weight < QFont::DemiBold;
+}
+
 } // namespace
 
 TLabel::TLabel(QWidget* parent)
@@ -44,13 +57,24 @@ TLabel::TLabel(QWidget* parent)
 void TLabel::setCaption(const QString& caption) {
     setText(caption);
     fitCaption();
+    showCutCaption();
 }
 
 void TLabel::Loaded() {
+    // Bold without a bold face is drawn as Windows draws it: the regular face
+    // twice, one pixel apart, each letter a pixel wider. Pixels here are
+    // the window's, so the strokes grow with the scale factor.
+    overstruck_ = isBoldFromRegularFace(font());
+    if (overstruck_) {
+        QFont spaced = font();
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        setFont(spaced);
+    }
     // Only ever wider: the designed size holds the caption in the designed
     // font, and a substitute font may need a few pixels more.
     if (autoSize_ && !wordWrap() && !text().isEmpty())
         resize(size().expandedTo(sizeHint()));
+    showCutCaption();
 }
 
 void TLabel::fitCaption() {
@@ -59,19 +83,42 @@ void TLabel::fitCaption() {
         resize(sizeHint());
 }
 
+void TLabel::showCutCaption() {
+    // A caption that runs past its window's edge, as a long path does, is
+    // still there whole when the pointer rests on it.
+    const QRect inWindow(mapTo(window(), QPoint(0, 0)), size());
+    setToolTip(window()->rect().contains(inWindow) ? QString() : text());
+}
+
 QStringList TLabel::WrappedLines() const {
     return linesBrokenAtSpaces(text(), fontMetrics(), width());
 }
 
+void TLabel::moveEvent(QMoveEvent* event) {
+    QLabel::moveEvent(event);
+    showCutCaption();
+}
+
+void TLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    showCutCaption();
+}
+
 void TLabel::paintEvent(QPaintEvent* event) {
-    if (!wordWrap())
+    if (!wordWrap() && !overstruck_)
         return QLabel::paintEvent(event);
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
+    QFont face = font();
+    face.setBold(face.bold() && !overstruck_);
+    painter.setFont(face);
     const QFontMetrics metrics = fontMetrics();
+    const QStringList lines = wordWrap() ? WrappedLines() : QStringList{text()};
     int baseline = metrics.ascent();
-    for (const QString& line : WrappedLines()) {
+    for (const QString& line : lines) {
         painter.drawText(0, baseline, line);
+        if (overstruck_)
+            painter.drawText(1, baseline, line);
         baseline += metrics.height();
     }
 }

@@ -4,8 +4,10 @@
 
 // A line of text. With AutoSize on (the default) it takes the size of its
 // caption when the window is loaded and each time the caption changes,
-// growing past its window's edge rather than cutting the text. With WordWrap
-// on, lines break at spaces only, never inside a word such as "Double-click".
+// growing past its window's edge rather than cutting the text; a caption cut
+// at the edge shows whole as the label's tooltip. With WordWrap on, lines
+// break at spaces only, never inside a word such as "Double-click". A bold
+// caption looks bold at any scale factor, with or without a bold face.
 class TLabel : public QLabel {
     Q_OBJECT
 
@@ -23,17 +25,23 @@ public:
 
     // After the window description is loaded: an auto-sized label grows to
     // hold its caption in the font actually used, which may be a few pixels
-    // wider than the one it was designed with.
+    // wider than the one it was designed with, and a bold label without a
+    // bold face is set up to draw its own bold.
     void Loaded();
 
     // The lines a word-wrapped label shows at its present width.
     QStringList WrappedLines() const;
 
 protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void fitCaption();
+    void showCutCaption();
 
     bool autoSize_ = true;
+    // Bold drawn from the regular face, twice, one pixel apart.
+    bool overstruck_ = false;
 };

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QToolButton>
@@ -272,9 +273,11 @@ void TOpenDialog::buildWidgets() {
     upButton_->setObjectName("upButton");
     upButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     upButton_->setToolTip(tr("Up one level"));
+    upButton_->setAccessibleName(upButton_->toolTip());
 
     fileView_ = new DialogListView(this);
     fileView_->setObjectName("fileView");
+    fileView_->setAccessibleName(tr("Folders and files"));
     fileView_->setModel(model_);
     fileView_->setUniformItemSizes(true);
     fileView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -297,6 +300,8 @@ void TOpenDialog::buildWidgets() {
     openButton_->setDefault(true);
     cancelButton_ = new QPushButton(tr("Cancel"), this);
     cancelButton_->setObjectName("cancelButton");
+    if (auto* grip = findChild<QSizeGrip*>())
+        grip->setAccessibleName(tr("Resize the dialog"));
 
     auto* lookInRow = new QHBoxLayout;
     lookInRow->addWidget(lookIn_, 1);
@@ -359,6 +364,7 @@ void TOpenDialog::applyFileEditStyle() {
     // A combo box owns its edit, so each change of style makes a new one.
     auto* edit = new QLineEdit(this);
     edit->setObjectName("fileName");
+    edit->setAccessibleName(tr("File name"));
     QWidget* field = edit;
     QComboBox* combo = nullptr;
     if (wantCombo) {

@@ -97,7 +97,12 @@ void FileNamesTest::installedByteForByte() {
                  "[Configuration]\r\nIconLib=" + QByteArray::fromStdString(iconLibrary) + "\r\n");
         QCOMPARE(TIniFile(wincmd).ReadString("Configuration", "IconLib", ""), iconLibrary);
     } else {
-        QCOMPARE(modals.messages().at(0).text, "Unable to write to " + pathOf(wincmd) + ".");
+        // Refused for its own reason, naming the file: WINCMD.INI itself is writable.
+        QCOMPARE(modals.messages().at(0).text,
+                 pathOf(iconLibrary) + " cannot be installed: its name holds a line break.");
+        QCOMPARE(modals.messages().at(0).icon, QMessageBox::NoIcon);
+        QTest::qWait(50); // room for a wrong "Icon library changed!" to show up
+        QCOMPARE(modals.messages().size(), std::size_t(1));
         QCOMPARE(contentsOf(pathOf(wincmd)), original);
     }
 }

@@ -96,8 +96,9 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(ends[1], STDOUT_FILENO);
-            if (namedDrafts && (!testsupport::enterOwnNamespace().empty() ||
-                                !testsupport::hideProcSelfFd().empty()))
+            if (namedDrafts &&
+                (!testsupport::enterOwnNamespace().empty() ||
+                 !testsupport::hideProcSelfFd().empty() || !testsupport::dropCapabilities()))
                 ::_exit(noNamespace);
             std::vector<char*> argv;
             for (const std::string& argument : arguments)
@@ -223,6 +224,8 @@ void IniCrashTest::killedWriterLeavesOldOrNewContent() {
             const int status = writer.killAndReap();
             if (WIFEXITED(status) && WEXITSTATUS(status) == noNamespace)
                 QSKIP("no user namespace here in which to hide /proc/self/fd");
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+                QFAIL("the writer could not be started: " INI_WRITER_LOOP);
             QFAIL("the writer never finished a write");
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -311,5 +314,6 @@ void IniCrashTest::staleDraftsAreCollectedByTheNextWrite() {
     QCOMPARE(left, expected);
 }
 
-TOLVANE_CORE_TEST_MAIN(IniCrashTest)
+// The writer is started from the build folder.
+TOLVANE_CORE_TEST_MAIN_AS_STARTED(IniCrashTest)
 #include "tst_inicrash.moc"

@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -86,6 +87,66 @@ private:
     int fd_;
     QMap<int, QString> folders_;
 };
+// What a screen reader says a control is. Qt on Linux names a combo box by
+// the entry it shows, so its name is that of the label whose buddy it is.
+QString spokenName(QAccessibleInterface& control) {
+    if (control.role() != QAccessible::ComboBox)
+        return control.text(QAccessible::Name);
+    const auto labels = control.relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+
+// The controls a screen reader reaches in a window: the widgets that the
+// accessibility tree holds as children of their parent widgets. The parts
+// Qt builds inside a control (a list's viewport and scroll bars, a combo
+// box's drop-down list) are spoken of as that control.
+void collectControls(QAccessibleInterface& parent, QList<QWidget*>& controls) {
+    for (int i = 0; i < parent.childCount(); ++i) {
+        QAccessibleInterface* child = parent.child(i);
+        auto* widget = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+        if (!widget || widget->parentWidget() != parent.object())
+            continue;
+        controls << widget;
+        collectControls(*child, controls);
+    }
+}
+
+QList<QWidget*> controlsOf(QWidget& window) {
+    QList<QWidget*> controls;
+    collectControls(*QAccessible::queryAccessibleInterface(&window), controls);
+    return controls;
+}
+
+// The program's icon, as the window description names it, at both of its sizes.
+bool isProgramIcon(const QIcon& icon) {
+    const QIcon program(":/tolvane/tolvane.ico");
+    for (const int side : {16, 32})
+        if (icon.pixmap(side).toImage() != program.pixmap(side).toImage())
+            return false;
+    return true;
+}
+
+// How much ink a label puts on white at `scale` device pixels to a pixel.
+qint64 inkOf(QWidget& label, qreal scale) {
+    QImage image(label.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    return ink;
+}
+
+QStringList unnamedControls(QWidget& window) {
+    QStringList unnamed;
+    for (QWidget* control : controlsOf(window))
+        if (spokenName(*QAccessible::queryAccessibleInterface(control)).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 %2").arg(control->metaObject()->className(),
+                                                   control->objectName());
+    return unnamed;
+}
 
 } // namespace
 
@@ -101,6 +162,8 @@ private slots:
     void firstStart();
     void firstStartCancelledAsksAgainNextTime();
     void storedPathIsShownWithoutAsking();
+    void pathCutAtTheWindowsEdgeIsWholeInItsTooltip_data();
+    void pathCutAtTheWindowsEdgeIsWholeInItsTooltip();
     void change_data();
     void change();
     void install_data();
@@ -117,6 +180,9 @@ private slots:
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
     void tabOrder();
+    void boldLabelsLookBoldAtAnyScale_data();
+    void boldLabelsLookBoldAtAnyScale();
+    void everyControlIsNamedForScreenReaders();
     void closingEndsTheProgramWithoutWriting();
     void startingFolderAndDrivesAreReadOnce();
 
@@ -255,6 +321,24 @@ void MainWindowTest::storedPathIsShownWithoutAsking() {
             form->Label3->fontMetrics().horizontalAdvance("/nowhere/WINCMD.INI"));
 }
 
+void MainWindowTest::pathCutAtTheWindowsEdgeIsWholeInItsTooltip_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short path") << "/nowhere/WINCMD.INI" << false;
+    QTest::newRow("path past the window's edge")
+        << "/home/user/.wine/drive_c/Program Files/Windows Commander/settings/WINCMD.INI" << true;
+}
+
+void MainWindowTest::pathCutAtTheWindowsEdgeIsWholeInItsTooltip() {
+    QFETCH(QString, path);
+    QFETCH(bool, cut);
+    rememberWincmdIni(path);
+    auto form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(form->Label3->geometry().right() >= form->width(), cut);
+    QCOMPARE(form->Label3->toolTip(), cut ? path : QString());
+}
+
 void MainWindowTest::change_data() {
     QTest::addColumn<QString>("answer"); // "cancel", "choose", "choose, settings unwritable"
     QTest::newRow("cancelled") << "cancel";
@@ -327,6 +411,7 @@ void MainWindowTest::install() {
     QCOMPARE(modals_->messages().at(0).text, "Icon library changed!");
     QCOMPARE(modals_->messages().at(0).icon, QMessageBox::NoIcon);
     QCOMPARE(modals_->messages().at(0).caption, "Tolvane");
+    QVERIFY(isProgramIcon(modals_->messages().at(0).windowIcon));
     const QByteArray path = QFile::encodeName(folder_->filePath("icons/red.icl"));
     QCOMPARE(contentsOf(wincmd), QByteArray(after).replace("%1", path));
 }
@@ -377,6 +462,7 @@ void MainWindowTest::installIntoReadOnlyWincmdIniShowsTheError() {
     QCOMPARE(modals_->messages().size(), std::size_t(1));
     QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + wincmd + ".");
     QCOMPARE(modals_->messages().at(0).icon, QMessageBox::Critical);
+    QVERIFY(isProgramIcon(modals_->messages().at(0).windowIcon));
     QCOMPARE(contentsOf(wincmd), original);
 }
 
@@ -574,6 +660,69 @@ void MainWindowTest::tabOrder() {
     }
     QCOMPARE(visited, (QStringList{"Button1", "FileListBox1", "DirectoryListBox1",
                                    "FilterComboBox1", "DriveComboBox1", "Button1"}));
+}
+
+void MainWindowTest::boldLabelsLookBoldAtAnyScale_data() {
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("scale factor 1") << 1.0;
+    QTest::newRow("scale factor 1.5") << 1.5;
+    QTest::newRow("scale factor 2") << 2.0;
+    QTest::newRow("scale factor 3") << 3.0;
+}
+
+void MainWindowTest::boldLabelsLookBoldAtAnyScale() {
+    QFETCH(qreal, scale);
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    auto form = startWindow();
+    QVERIFY(form);
+    for (TLabel* bold : {form->Label5, form->Label10}) {
+        // The same caption in the same place, not bold.
+        TLabel regular(form.get());
+        regular.setFont(form->Label4->font());
+        regular.setWordWrap(bold->wordWrap());
+        regular.setGeometry(bold->geometry());
+        regular.setCaption(bold->Caption());
+        regular.Loaded();
+        // Bold strokes are about twice as thick as regular ones. Emboldening
+        // that does not grow with the scale falls below 1.4 times the ink at
+        // a scale factor of 1.5 and further below above it.
+        const qint64 boldInk = inkOf(*bold, scale);
+        const qint64 regularInk = inkOf(regular, scale);
+        QVERIFY2(boldInk * 10 > regularInk * 14,
+                 qPrintable(QStringLiteral("%1: %2 bold against %3 regular")
+                                .arg(bold->objectName())
+                                .arg(boldInk)
+                                .arg(regularInk)));
+    }
+}
+
+void MainWindowTest::everyControlIsNamedForScreenReaders() {
+    QStringList unnamedInDialog;
+    const auto checkDialog = [&](TOpenDialog& dialog) {
+        unnamedInDialog << unnamedControls(dialog);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    modals_->answerNextDialog(checkDialog);
+    auto form = startWindow();
+    QVERIFY(form);
+    // Once more with the name typed into a combo box, the dialog's other style.
+    form->IniOpen1->setFileEditStyle(TOpenDialog::fsComboBox);
+    modals_->answerNextDialog(checkDialog);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTRY_COMPARE(modals_->dialogsShown(), 2);
+    QVERIFY2(unnamedInDialog.isEmpty(), qPrintable(unnamedInDialog.join(", ")));
+    const QStringList unnamed = unnamedControls(*form);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    // The walk reached every control of the description, the dialog aside.
+    const QList<QWidget*> reached = controlsOf(*form);
+    for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(control->isWindow() || reached.contains(control),
+                 qPrintable(control->objectName()));
+    // The path is heard together with what it is.
+    const auto labels =
+        QAccessible::queryAccessibleInterface(form->Label3)->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->object(), form->Label1);
 }
 
 void MainWindowTest::closingEndsTheProgramWithoutWriting() {

@@ -46,7 +46,7 @@ void ProgramTest::argumentsChangeNothing() {
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(home.path());
     program.start(TOLVANE_PROGRAM, arguments);
-    QVERIFY(program.waitForStarted());
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
     // Still running a while later: it came up with its window (or its first-run dialog).
     QVERIFY2(!program.waitForFinished(1500), program.readAllStandardError().constData());
     program.kill();
@@ -158,5 +158,6 @@ void ProgramTest::eachCopyReadsItsOwnSettings() {
     QCOMPARE(opened, expected);
 }
 
-TOLVANE_CORE_TEST_MAIN(ProgramTest)
+// The program is started from the build folder.
+TOLVANE_CORE_TEST_MAIN_AS_STARTED(ProgramTest)
 #include "tst_program.moc"

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -24,6 +25,7 @@ struct ShownMessage {
     QString caption;
     QString text;
     QMessageBox::Icon icon;
+    QIcon windowIcon;
 };
 
 class ModalScript : public QObject {
@@ -63,7 +65,7 @@ private:
     void answerActiveModal() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messages_.push_back({box->windowTitle(), box->text(), box->icon()});
+            messages_.push_back({box->windowTitle(), box->text(), box->icon(), box->windowIcon()});
             box->button(QMessageBox::Ok)->click();
         } else if (auto* dialog = qobject_cast<TOpenDialog*>(modal);
                    dialog && dialog->isVisible()) {

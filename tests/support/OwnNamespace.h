@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/securebits.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -62,12 +63,13 @@ inline std::string hideProcSelfFd() {
 }
 
 // The namespace gave the child every capability over its own files; without
-// them it meets permissions and read-only mounts as a user does. An exec
-// drops them as well.
+// them it meets permissions and read-only mounts as a user does. They stay
+// dropped across an exec, also for a child that is root in its namespace.
 inline bool dropCapabilities() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
-    return ::syscall(SYS_capset, &header, none) == 0;
+    return ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) == 0 &&
+           ::syscall(SYS_capset, &header, none) == 0;
 }
 
 } // namespace testsupport
