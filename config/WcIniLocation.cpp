@@ -1,20 +1,33 @@
 // Where WINCMD.INI lies: remembered in the settings file, asked for on the
 // first run and on "Change...", shown in the window.
 
-#include "NameText.h"
 #include "SettingsFile.h"
 #include "Unit1.h"
 
-#include <QScopeGuard>
+#include <string_view>
 
 namespace {
 
 constexpr std::string_view settingsSection = "main";
 constexpr std::string_view settingsKey = "wcini_path";
 
+// Releases the settings file's INI object when the step that uses it ends,
+// also when that step ends by an error.
+class ReleaseOnExit {
+public:
+    explicit ReleaseOnExit(std::unique_ptr<TIniFile>& ini)
+        : ini_(ini) {}
+    ~ReleaseOnExit() { ini_.reset(); }
+    ReleaseOnExit(const ReleaseOnExit&) = delete;
+    ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+private:
+    std::unique_ptr<TIniFile>& ini_;
+};
+
 } // namespace
 
-void TForm1::FormCreate(QObject* /*Sender*/) {
+void TForm1::FormCreate(TObject* /*Sender*/) {
     IniOpen1->setTitle("Select the location of WINCMD.INI");
     IniOpen1->setInitialDir("./");
     IniOpen1->setOptions(TOpenDialog::ofAllowMultiSelect);
@@ -33,28 +46,26 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
         }
     }
 
-    Label3->setCaption(WcIniPath.empty() ? QStringLiteral("not defined!!!")
-                                         : displayName(WcIniPath));
-    // The drives offered are those the file manager sees, from the Wine prefix it runs in.
-    DriveComboBox1->setWineFile(WcIniPath);
+    Label3->setCaption(WcIniPath.empty() ? "not defined!!!" : WcIniPath);
+    // The drives offered are those the file manager sees.
+    DriveComboBox1->setFileManagerIni(WcIniPath);
 }
 
-void TForm1::Button1Click(QObject* /*Sender*/) {
+void TForm1::Button1Click(TObject* /*Sender*/) {
     if (!IniOpen1->Execute() || IniOpen1->FileName().empty())
         return;
     // The settings are written before the field changes, so a failed write changes nothing.
     rememberWcIniPath(IniOpen1->FileName());
     WcIniPath = IniOpen1->FileName();
-    Label3->setCaption(displayName(WcIniPath));
-    // The drives offered are those the file manager sees, from the Wine prefix it runs in.
-    DriveComboBox1->setWineFile(WcIniPath);
+    Label3->setCaption(WcIniPath);
+    // The drives offered are those the file manager sees.
+    DriveComboBox1->setFileManagerIni(WcIniPath);
 }
 
 void TForm1::rememberWcIniPath(const std::string& path) {
     const std::string settingsFile = settings::settingsFileName();
     settings::createFolderOf(settingsFile);
     SettingsIni = std::make_unique<TIniFile>(settingsFile);
-    // Released also when the write fails.
-    const auto release = qScopeGuard([this] { SettingsIni.reset(); });
+    const ReleaseOnExit release(SettingsIni);
     SettingsIni->WriteString(settingsSection, settingsKey, path);
 }

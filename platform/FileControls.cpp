@@ -3,6 +3,7 @@
 #include "FileNames.h"
 #include "MessageBox.h"
 #include "NameText.h"
+#include "TApplication.h"
 #include "WinePrefix.h"
 
 #include <QAbstractListModel>
@@ -293,7 +294,7 @@ std::string TFileListBox::FileName() const {
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
-        emit DblClick();
+        TApplication::Dispatch(OnDblClick, this);
 }
 
 void TFileListBox::keyPressEvent(QKeyEvent* event) {
@@ -607,8 +608,8 @@ void TDriveComboBox::setDrives(std::vector<TDrive> drives) {
     followDirectory(dirList_ ? dirList_->Directory() : currentDirectory());
 }
 
-void TDriveComboBox::setWineFile(const std::string& file) {
-    wineFile_ = file;
+void TDriveComboBox::setFileManagerIni(const std::string& wincmdIni) {
+    fileManagerIni_ = wincmdIni;
     if (drivesRead_)
         readDrives();
 }
@@ -618,7 +619,7 @@ void TDriveComboBox::readDrives() {
     if (mounted_.empty())
         mounted_ = mountedDrives();
     std::vector<TDrive> drives = mounted_;
-    std::ranges::move(wineDrives(wineFile_), std::back_inserter(drives));
+    std::ranges::move(wineDrives(fileManagerIni_), std::back_inserter(drives));
     setDrives(std::move(drives));
 }
 

@@ -7,6 +7,7 @@
 
 #include "FileNames.h"
 #include "TForm.h"
+#include "TObject.h"
 
 #include <QComboBox>
 #include <QListView>
@@ -26,7 +27,7 @@ class RowDelegate;
 // The folder is read when the list is first shown or asked for its entries,
 // not while its properties are being set, so that a window loading its
 // description reads it once; a linked folder list hands on its own reading.
-class TFileListBox : public QListView {
+class TFileListBox : public QListView, public TObject {
     Q_OBJECT
     friend class TDirectoryListBox;
 
@@ -56,10 +57,9 @@ public:
     // ends with one, the name. Empty when no entry is selected.
     std::string FileName() const;
 
-signals:
-    // A double-click with the mouse, also on empty space, where the press has
-    // cleared the selection. Enter does not send it.
-    void DblClick();
+    // Runs on a double-click with the mouse, also on empty space, where the
+    // press has cleared the selection. Enter does not run it.
+    TNotifyEvent OnDblClick;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -89,7 +89,7 @@ private:
 // the linked file list. The starting folder is read once the window's
 // controls are linked (or when the list is first shown): one reading serves
 // both lists.
-class TDirectoryListBox : public QListView, public TLinkedControl {
+class TDirectoryListBox : public QListView, public TLinkedControl, public TObject {
     Q_OBJECT
 
 public:
@@ -183,7 +183,7 @@ QString wineDriveLabel(char letter, const std::string& folder, std::string home)
 //
 // The mount table is read when the box is first shown, once the window is
 // loaded and the Wine prefix to offer is known, unless drives were set before.
-class TDriveComboBox : public QComboBox, public TLinkedControl {
+class TDriveComboBox : public QComboBox, public TLinkedControl, public TObject {
     Q_OBJECT
 
 public:
@@ -196,8 +196,12 @@ public:
     const std::vector<TDrive>& Drives() const { return drives_; }
     void setDrives(std::vector<TDrive> drives);
 
-    // The Wine drives offered are those of the prefix that holds `file`; see wineDrives().
-    void setWineFile(const std::string& file);
+    // Where the file manager's settings lie (its WINCMD.INI, empty while
+    // unknown), so that the box offers the drives the file manager sees.
+    // Under Wine these are the lettered drives of the prefix that holds the
+    // file (see wineDrives()); on Windows the system's own drives are what it
+    // sees.
+    void setFileManagerIni(const std::string& wincmdIni);
 
     // The index of the current drive in Drives().
     int DriveIndex() const { return currentIndex(); }
@@ -216,9 +220,9 @@ private:
 
     std::vector<TDrive> drives_;
     bool drivesRead_ = false;
-    // The mount table as read once; the Wine drives follow the file below.
+    // The mount table as read once; the Wine drives follow the file manager's settings.
     std::vector<TDrive> mounted_;
-    std::string wineFile_;
+    std::string fileManagerIni_;
     // The drive the browser is on, to go back to when a chosen drive cannot be read.
     int browsedDrive_ = -1;
     QString dirListName_;
@@ -227,7 +231,7 @@ private:
 
 // Offers file types from a filter of "description|mask" pairs, and applies
 // the chosen type's mask to the linked file list.
-class TFilterComboBox : public QComboBox, public TLinkedControl {
+class TFilterComboBox : public QComboBox, public TLinkedControl, public TObject {
     Q_OBJECT
 
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TObject.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -56,6 +58,13 @@ public:
         } catch (const std::exception& error) {
             instance()->ShowException(error);
         }
+    }
+
+    // Where an event of a control enters the program: calls the handler bound
+    // to it, if any, guarded as above.
+    static void Dispatch(const TNotifyEvent& event, TObject* Sender) {
+        if (event)
+            Guarded([&] { event(Sender); });
     }
 
 private:

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TObject.h"
+
 #include <QFrame>
 
 // A lowered box that frames a group of controls.
-class TBevel : public QFrame {
+class TBevel : public QFrame, public TObject {
     Q_OBJECT
 
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TApplication.h"
+#include "TObject.h"
 
 #include <QObject>
 #include <QWidget>
@@ -18,8 +19,9 @@ protected:
 
 // The base of the program's windows. The window description sets the frame
 // and the place on screen; the derived window loads its controls, calls
-// Loaded() and binds its handlers with Bind().
-class TForm : public QWidget {
+// Loaded(), binds its handlers to the controls' events and then calls
+// DoCreate().
+class TForm : public QWidget, public TObject {
     Q_OBJECT
 
 public:
@@ -33,26 +35,18 @@ public:
     void setBorderIcons(int icons) { borderIcons_ = icons; }
     void setPosition(TPosition position) { position_ = position; }
 
+    // The creation handler, run by DoCreate().
+    TNotifyEvent OnCreate;
+
 protected:
     // After the window description is loaded: fixes the frame, gives the
     // program the first window's icon, links the controls that name each
     // other and makes the names of combo boxes heard.
     void Loaded();
 
-    // Binds an event of a control to a handler, which gets the control as its
-    // sender. An exception that leaves the handler reaches the error display.
-    template <typename Sender, typename Signal, typename Form>
-    void Bind(Sender* sender, Signal signal, void (Form::*handler)(QObject*)) {
-        connect(sender, signal, this, [this, sender, handler] {
-            TApplication::Guarded([&] { (static_cast<Form*>(this)->*handler)(sender); });
-        });
-    }
-
-    // Runs the creation handler as the window's creation does: an error in it
-    // is shown, and the window is still created.
-    template <typename Form> void DoCreate(void (Form::*handler)(QObject*)) {
-        TApplication::Guarded([&] { (static_cast<Form*>(this)->*handler)(this); });
-    }
+    // Runs OnCreate as the window's creation does: an error in it is shown,
+    // and the window is still created.
+    void DoCreate() { TApplication::Dispatch(OnCreate, this); }
 
     void showEvent(QShowEvent* event) override;
 

@@ -1,5 +1,7 @@
 #include "TLabel.h"
 
+#include "NameText.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
@@ -54,8 +56,8 @@ TLabel::TLabel(QWidget* parent)
     setTextFormat(Qt::PlainText);
 }
 
-void TLabel::setCaption(const QString& caption) {
-    setText(caption);
+void TLabel::setCaption(const std::string& caption) {
+    setText(displayName(caption));
     fitCaption();
     showCutCaption();
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "TObject.h"
+
 #include <QLabel>
+
+#include <string>
 
 // A line of text. With AutoSize on (the default) it takes the size of its
 // caption when the window is loaded and each time the caption changes,
@@ -8,14 +12,17 @@
 // at the edge shows whole as the label's tooltip. With WordWrap on, lines
 // break at spaces only, never inside a word such as "Double-click". A bold
 // caption looks bold at any scale factor, with or without a bold face.
-class TLabel : public QLabel {
+class TLabel : public QLabel, public TObject {
     Q_OBJECT
 
 public:
     explicit TLabel(QWidget* parent = nullptr);
 
-    QString Caption() const { return text(); }
-    void setCaption(const QString& caption);
+    // The caption as shown, in UTF-8.
+    std::string Caption() const { return text().toStdString(); }
+    // The caption's bytes may name a file: they are shown as displayName()
+    // shows a file name, so that a name that is not valid UTF-8 still reads right.
+    void setCaption(const std::string& caption);
 
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool autoSize) { autoSize_ = autoSize; }

@@ -389,7 +389,7 @@ void TOpenDialog::loadFileTypes() {
     const QSignalBlocker blocker(fileType_);
     fileType_->clear();
     typeMasks_.clear();
-    for (const filenames::FileType& type : filenames::splitFilter(filter_.toStdString())) {
+    for (const filenames::FileType& type : filenames::splitFilter(filter_)) {
         fileType_->addItem(QString::fromStdString(type.description));
         typeMasks_.emplace_back(type.mask);
     }

@@ -21,6 +21,7 @@
 // values. File names are byte strings.
 
 #include "FileNames.h"
+#include "TObject.h"
 
 #include <QDialog>
 
@@ -38,7 +39,7 @@ class QPushButton;
 class QToolButton;
 class DialogEntryModel;
 
-class TOpenDialog : public QDialog {
+class TOpenDialog : public QDialog, public TObject {
     Q_OBJECT
 
 public:
@@ -48,8 +49,8 @@ public:
     explicit TOpenDialog(QWidget* parent = nullptr);
     ~TOpenDialog() override;
 
-    QString Title() const { return windowTitle(); }
-    void setTitle(const QString& title) { setWindowTitle(title); }
+    std::string Title() const { return windowTitle().toStdString(); }
+    void setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
     const std::string& InitialDir() const { return initialDir_; }
     void setInitialDir(const std::string& folder) { initialDir_ = folder; }
@@ -58,8 +59,8 @@ public:
     void setOptions(int options) { options_ = options; }
 
     // Pairs of description and pattern, separated by "|": "WINCMD.INI file|wincmd.ini".
-    QString Filter() const { return filter_; }
-    void setFilter(const QString& filter) { filter_ = filter; }
+    const std::string& Filter() const { return filter_; }
+    void setFilter(const std::string& filter) { filter_ = filter; }
 
     TFileEditStyle FileEditStyle() const { return fileEditStyle_; }
     void setFileEditStyle(TFileEditStyle style) { fileEditStyle_ = style; }
@@ -94,7 +95,7 @@ private:
 
     std::string initialDir_;
     int options_ = 0;
-    QString filter_;
+    std::string filter_;
     TFileEditStyle fileEditStyle_ = fsEdit;
     std::string fileName_;
     std::vector<std::string> files_;

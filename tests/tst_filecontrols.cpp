@@ -357,8 +357,10 @@ private slots:
         list.setItemIndex(0);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         std::vector<std::string> namesAtDoubleClick;
-        connect(&list, &TFileListBox::DblClick, &list,
-                [&] { namesAtDoubleClick.push_back(list.FileName()); });
+        list.OnDblClick = [&](TObject* Sender) {
+            QCOMPARE(Sender, &list);
+            namesAtDoubleClick.push_back(list.FileName());
+        };
 
         const QPoint point = onEntry ? testsupport::rowCentre(list, 1) : QPoint(40, 150);
         testsupport::doubleClick(list, point);
@@ -382,7 +384,9 @@ private slots:
         list.setItemIndex(0);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         int doubleClicks = 0;
-        connect(&list, &TFileListBox::DblClick, &list, [&] { ++doubleClicks; });
+        list.OnDblClick = [&](TObject*) {
+            ++doubleClicks;
+        };
 
         QTest::keyClick(&list, Qt::Key(key));
 

@@ -162,6 +162,7 @@ private slots:
     void firstStart();
     void firstStartCancelledAsksAgainNextTime();
     void storedPathIsShownWithoutAsking();
+    void storedPathNotValidUtf8IsShownReadable();
     void pathCutAtTheWindowsEdgeIsWholeInItsTooltip_data();
     void pathCutAtTheWindowsEdgeIsWholeInItsTooltip();
     void change_data();
@@ -268,7 +269,7 @@ void MainWindowTest::firstStart() {
     bool windowShownBeforeDialog = false;
     modals_->answerNextDialog([&](TOpenDialog& dialog) {
         for (QWidget* window : QApplication::topLevelWidgets())
-            windowShownBeforeDialog |= qobject_cast<TForm1*>(window) && window->isVisible();
+            windowShownBeforeDialog |= dynamic_cast<TForm1*>(window) && window->isVisible();
         QCOMPARE(dialog.Title(), "Select the location of WINCMD.INI");
         (answer == "cancel" ? ModalScript::cancel()
                             : ModalScript::typeName("wc/WINCMD.INI"))(dialog);
@@ -278,7 +279,7 @@ void MainWindowTest::firstStart() {
     QVERIFY(form);
     QCOMPARE(modals_->dialogsShown(), 1);
     QVERIFY(!windowShownBeforeDialog);
-    QCOMPARE(form->Label3->Caption(), label.replace("%1", folder_->path()));
+    QCOMPARE(form->Label3->text(), label.replace("%1", folder_->path()));
 
     if (answer == "cancel") {
         QVERIFY(!QFileInfo::exists(settingsFile()));
@@ -306,7 +307,7 @@ void MainWindowTest::firstStartCancelledAsksAgainNextTime() {
     auto second = startWindow();
     QVERIFY(second);
     QCOMPARE(modals_->dialogsShown(), 2);
-    QCOMPARE(second->Label3->Caption(), folder_->filePath("WINCMD.INI"));
+    QCOMPARE(second->Label3->text(), folder_->filePath("WINCMD.INI"));
 }
 
 void MainWindowTest::storedPathIsShownWithoutAsking() {
@@ -315,10 +316,20 @@ void MainWindowTest::storedPathIsShownWithoutAsking() {
     auto form = startWindow();
     QVERIFY(form);
     QCOMPARE(modals_->dialogsShown(), 0);
-    QCOMPARE(form->Label3->Caption(), "/nowhere/WINCMD.INI");
+    QCOMPARE(form->Label3->text(), "/nowhere/WINCMD.INI");
     // The label grows with its text rather than cutting it.
     QVERIFY(form->Label3->width() >=
             form->Label3->fontMetrics().horizontalAdvance("/nowhere/WINCMD.INI"));
+}
+
+void MainWindowTest::storedPathNotValidUtf8IsShownReadable() {
+    // A Latin-1 name from an old disk: the label reads it, the field keeps its bytes.
+    settings::createFolderOf(settings::settingsFileName());
+    put(settingsFile(), "[main]\r\nwcini_path=/caf\xE9/WINCMD.INI\r\n");
+    auto form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(form->Label3->text(), QString::fromUtf8("/café/WINCMD.INI"));
+    QCOMPARE(form->wcIniPath(), std::string("/caf\xE9/WINCMD.INI"));
 }
 
 void MainWindowTest::pathCutAtTheWindowsEdgeIsWholeInItsTooltip_data() {
@@ -368,7 +379,7 @@ void MainWindowTest::change() {
         QCOMPARE(contentsOf(settingsFile()),
                  "[main]\r\nwcini_path=" + QFile::encodeName(chosen) + "\r\n");
         QCOMPARE(form->wcIniPath(), nameOf(chosen));
-        QCOMPARE(form->Label3->Caption(), chosen);
+        QCOMPARE(form->Label3->text(), chosen);
         return;
     }
     if (answer == "cancel")
@@ -376,7 +387,7 @@ void MainWindowTest::change() {
     else
         QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + settingsFile() + ".");
     QCOMPARE(form->wcIniPath(), nameOf(before));
-    QCOMPARE(form->Label3->Caption(), before);
+    QCOMPARE(form->Label3->text(), before);
 }
 
 void MainWindowTest::install_data() {
@@ -570,13 +581,13 @@ void MainWindowTest::windowShape() {
         QCOMPARE(form->windowIcon().actualSize(QSize(side, side)), QSize(side, side));
     QCOMPARE(form->font().family(), "Tahoma");
     QCOMPARE(QFontInfo(form->font()).pixelSize(), 11);
-    QCOMPARE(form->Label2->Caption(),
+    QCOMPARE(form->Label2->text(),
              "Choose an icon library...             Double-click the selected file to install it.");
     // The spaces push the second sentence onto a line of its own; "Double-click" is never split.
     QCOMPARE(form->Label2->WrappedLines(),
              (QStringList{"Choose an icon library...",
                           "Double-click the selected file to install it."}));
-    QCOMPARE(form->Label10->Caption(), "Tolvane version 0.2");
+    QCOMPARE(form->Label10->text(), "Tolvane version 0.2");
     QVERIFY(form->Label5->font().bold() && form->Label10->font().bold());
     QVERIFY(!form->Label4->font().bold() && !form->Label6->font().bold());
     QCOMPARE(form->Button1->text(), "Change...");
@@ -632,8 +643,7 @@ void MainWindowTest::controlsStandWhereDesigned() {
     // than in the designed one grows to hold it, and only in width.
     const auto* label = qobject_cast<TLabel*>(control);
     const int captionWidth = label ? label->sizeHint().width() : 0;
-    if (label && label->AutoSize() && !label->Caption().isEmpty() &&
-        captionWidth > geometry.width())
+    if (label && label->AutoSize() && !label->Caption().empty() && captionWidth > geometry.width())
         geometry.setWidth(captionWidth);
     // Label3's caption is set at run time, and the label takes that caption's size.
     if (name == "Label3")

@@ -231,7 +231,7 @@ void OpenDialogTest::listing() {
     makeTree(root_, tree);
 
     TOpenDialog dialog;
-    dialog.setFilter(filter);
+    dialog.setFilter(filter.toStdString());
     dialog.setInitialDir(rootBytes());
     QStringList listed;
     runDialog(dialog, [&](QDialog& shown) { listed = shownNames(shown); });

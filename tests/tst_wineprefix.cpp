@@ -193,7 +193,7 @@ void WinePrefixTest::driveBoxOffersThePrefixOfWincmdIni() {
     QFETCH(QString, offered);
     qputenv("WINEPREFIX", QFile::encodeName(at(userPrefix)));
     TDriveComboBox drives;
-    drives.setWineFile(wincmd.isEmpty() ? std::string() : nameOf(at(wincmd)));
+    drives.setFileManagerIni(wincmd.isEmpty() ? std::string() : nameOf(at(wincmd)));
     drives.show();
     qunsetenv("WINEPREFIX");
 
