@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
@@ -37,35 +36,6 @@ std::string currentDirectory() {
     const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
     // The current directory can vanish under a running program; "/" is always there.
     return path ? std::string(path.get()) : std::string("/");
-}
-
-// The first arrow key in a list with nothing selected selects the row that
-// shows the focus, or the first: it does not step past a row the user has not
-// seen selected. Answers whether it took the key.
-bool selectFocusedRow(QListView& list, const QKeyEvent& event) {
-    const bool arrow = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
-    if (!arrow || event.modifiers() != Qt::NoModifier || list.selectionModel()->hasSelection() ||
-        list.model()->rowCount() == 0)
-        return false;
-    const QModelIndex focused = list.currentIndex();
-    list.setCurrentIndex(focused.isValid() ? focused : list.model()->index(0, 0));
-    return true;
-}
-
-// A list with the focus and no current row (an empty one, for a start) still
-// shows the focus: a focus frame where its first row is or would be.
-void paintFocusWithoutCurrentRow(QListView& list, int rowHeight) {
-    if (!list.hasFocus() || list.currentIndex().isValid())
-        return;
-    QStyleOptionFocusRect option;
-    option.initFrom(&list);
-    option.rect = QRect(0, 0, list.viewport()->width(), rowHeight);
-    option.backgroundColor = list.palette().color(QPalette::Base);
-    option.state |= QStyle::State_HasFocus;
-    if (list.window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        option.state |= QStyle::State_KeyboardFocusChange;
-    QPainter painter(list.viewport());
-    list.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &list);
 }
 
 // Path-wise: "/mnt/a" holds "/mnt/a/b" but not "/mnt/ab".
@@ -199,7 +169,7 @@ private:
 // ---------------------------------------------------------------------------
 
 TFileListBox::TFileListBox(QWidget* parent)
-    : QListView(parent)
+    : TCustomListBox(parent)
     , model_(new FileNameModel(this))
     , delegate_(new RowDelegate(16, 0, this))
     , mask_(QStringLiteral("*"))
@@ -221,6 +191,7 @@ void TFileListBox::setMask(const QString& mask) {
 }
 
 void TFileListBox::setItemHeight(int height) {
+    rememberItemHeight(height);
     delegate_->setHeight(height);
     scheduleDelayedItemsLayout();
 }
@@ -292,33 +263,20 @@ std::string TFileListBox::FileName() const {
 }
 
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListView::mouseDoubleClickEvent(event);
+    TCustomListBox::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         TApplication::Dispatch(OnDblClick, this);
 }
 
-void TFileListBox::keyPressEvent(QKeyEvent* event) {
-    if (selectFocusedRow(*this, *event)) {
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void TFileListBox::paintEvent(QPaintEvent* event) {
-    QListView::paintEvent(event);
-    paintFocusWithoutCurrentRow(*this, delegate_->height());
-}
-
 void TFileListBox::showEvent(QShowEvent* event) {
     listIfStale();
-    QListView::showEvent(event);
+    TCustomListBox::showEvent(event);
 }
 
 // ---------------------------------------------------------------------------
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
-    : QListView(parent)
+    : TCustomListBox(parent)
     , model_(new FolderModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
                              style()->standardIcon(QStyle::SP_DirClosedIcon), this))
     , delegate_(new RowDelegate(16, 8, this))
@@ -334,6 +292,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
 TDirectoryListBox::~TDirectoryListBox() = default;
 
 void TDirectoryListBox::setItemHeight(int height) {
+    rememberItemHeight(height);
     delegate_->setHeight(height);
     const int iconSide = std::max(height - 2, 8);
     setIconSize(QSize(iconSide, iconSide));
@@ -379,21 +338,12 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (selectFocusedRow(*this, *event)) {
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void TDirectoryListBox::paintEvent(QPaintEvent* event) {
-    QListView::paintEvent(event);
-    paintFocusWithoutCurrentRow(*this, delegate_->height());
+    TCustomListBox::keyPressEvent(event);
 }
 
 void TDirectoryListBox::showEvent(QShowEvent* event) {
     listIfStale();
-    QListView::showEvent(event);
+    TCustomListBox::showEvent(event);
 }
 
 void TDirectoryListBox::listIfStale() {

@@ -9,8 +9,8 @@
 #include "TForm.h"
 #include "TObject.h"
 
+#include "TCustomListBox.h"
 #include <QComboBox>
-#include <QListView>
 #include <QPointer>
 
 #include <string>
@@ -27,7 +27,7 @@ class RowDelegate;
 // The folder is read when the list is first shown or asked for its entries,
 // not while its properties are being set, so that a window loading its
 // description reads it once; a linked folder list hands on its own reading.
-class TFileListBox : public QListView, public TObject {
+class TFileListBox : public TCustomListBox, public TObject {
     Q_OBJECT
     friend class TDirectoryListBox;
 
@@ -63,8 +63,6 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -89,7 +87,7 @@ private:
 // the linked file list. The starting folder is read once the window's
 // controls are linked (or when the list is first shown): one reading serves
 // both lists.
-class TDirectoryListBox : public QListView, public TLinkedControl, public TObject {
+class TDirectoryListBox : public TCustomListBox, public TLinkedControl, public TObject {
     Q_OBJECT
 
 public:
@@ -123,7 +121,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "TOpenDialog.h"
 
+#include "TCustomListBox.h"
+
 #include "MessageBox.h"
 #include "NameText.h"
 
@@ -13,13 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSizeGrip>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QToolButton>
 
 #include <algorithm>
@@ -74,66 +74,6 @@ private:
     std::vector<Entry> entries_;
     QIcon folderIcon_;
     QIcon fileIcon_;
-};
-
-// The list of the dialog's folder, with two points of its keyboard use made
-// right.
-//
-// Taking the focus, a list puts its focus frame on the first row without
-// choosing it, and an arrow key would then move on from there: the first
-// Down chose the second row. While nothing is chosen, the row under the focus
-// frame is where the user stands: an arrow key chooses that row, and a key
-// that goes nowhere (Home on the first row) chooses it too.
-//
-// A list with no current row, an empty one among them, has no row to frame:
-// the focus frame then goes round its whole inside.
-class DialogListView : public QListView {
-public:
-    using QListView::QListView;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (!startsChoosing(*event)) {
-            QListView::keyPressEvent(event);
-            return;
-        }
-        // Home, End and the page keys still go where they lead.
-        if (!isArrowKey(event->key()))
-            QListView::keyPressEvent(event);
-        if (!selectionModel()->hasSelection())
-            selectionModel()->setCurrentIndex(currentIndex(), QItemSelectionModel::ClearAndSelect);
-        event->accept();
-    }
-
-    void paintEvent(QPaintEvent* event) override {
-        QListView::paintEvent(event);
-        if (!hasFocus() || currentIndex().isValid())
-            return;
-        QStyleOptionFocusRect frame;
-        frame.initFrom(this);
-        frame.rect = viewport()->rect().adjusted(1, 1, -1, -1);
-        frame.backgroundColor = palette().color(QPalette::Base);
-        QPainter painter(viewport());
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
-    }
-
-private:
-    // A moving key while the focus frame stands on a row and nothing is
-    // chosen. With Ctrl, keys move the frame alone, as they always do.
-    bool startsChoosing(const QKeyEvent& event) const {
-        return isMovingKey(event.key()) && !event.modifiers().testFlag(Qt::ControlModifier) &&
-               currentIndex().isValid() && !selectionModel()->hasSelection();
-    }
-
-    static bool isArrowKey(int key) {
-        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left ||
-               key == Qt::Key_Right;
-    }
-
-    static bool isMovingKey(int key) {
-        return isArrowKey(key) || key == Qt::Key_Home || key == Qt::Key_End ||
-               key == Qt::Key_PageUp || key == Qt::Key_PageDown;
-    }
 };
 
 namespace {
@@ -275,7 +215,7 @@ void TOpenDialog::buildWidgets() {
     upButton_->setToolTip(tr("Up one level"));
     upButton_->setAccessibleName(upButton_->toolTip());
 
-    fileView_ = new DialogListView(this);
+    fileView_ = new TCustomListBox(this);
     fileView_->setObjectName("fileView");
     fileView_->setAccessibleName(tr("Folders and files"));
     fileView_->setModel(model_);
