@@ -80,13 +80,19 @@ std::optional<std::string_view> sectionNameOf(std::string_view line) {
 
 struct Entry {
     std::string_view key;
-    std::string_view value; // as stored: blanks and quotes still there
+    std::optional<std::string_view> value; // as stored: blanks and quotes still there
 };
 
+// A line holding "=" is an entry. So is a line that is just a key's name: the
+// Windows functions take it as that key with no value (a read gives the
+// default, a write makes it "key=value"), and the file manager, which reads
+// the first match, would never see a line added after it.
 std::optional<Entry> entryOf(std::string_view line) {
-    const std::size_t equals = line.find('=');
-    if (trimBlanks(line).starts_with(';') || equals == std::string_view::npos)
+    if (trimBlanks(line).starts_with(';'))
         return std::nullopt;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return Entry{trimBlanks(line), std::nullopt};
     return Entry{trimBlanks(line.substr(0, equals)), line.substr(equals + 1)};
 }
 
@@ -107,10 +113,10 @@ std::string storedForm(std::string_view value) {
 
 // Where a key stands in a file, or where it would go.
 struct Place {
-    std::optional<Line> section;    // header of the first section of that name
-    std::optional<Line> lastFilled; // that section's last non-blank line
-    std::optional<Line> keyLine;    // first line of that key in the section
-    std::string_view storedValue;   // the key line's text after its "="
+    std::optional<Line> section;                 // header of the first section of that name
+    std::optional<Line> lastFilled;              // that section's last non-blank line
+    std::optional<Line> keyLine;                 // first line of that key in the section
+    std::optional<std::string_view> storedValue; // the key line's text after its "=", if any
 };
 
 Place findKey(std::string_view file, std::string_view section, std::string_view key) {
@@ -152,9 +158,9 @@ std::string spliced(std::string_view file, std::size_t from, std::size_t to,
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
     const Place place = findKey(text, trimBlanks(section), trimBlanks(key));
-    if (!place.keyLine)
+    if (!place.storedValue)
         return std::nullopt;
-    return std::string(unquoted(place.storedValue));
+    return std::string(unquoted(*place.storedValue));
 }
 
 std::optional<std::string> withValue(std::string_view text, std::string_view section,
@@ -166,9 +172,10 @@ std::optional<std::string> withValue(std::string_view text, std::string_view sec
     std::string_view lineEnding = lineEndingOf(text);
 
     if (place.keyLine) {
-        if (unquoted(place.storedValue) == value)
+        if (place.storedValue && unquoted(*place.storedValue) == value)
             return std::nullopt;
-        // The line keeps its indentation, its spelling of the key and its line ending.
+        // The line keeps its indentation, its spelling of the key and its line
+        // ending; a key line without "=" gains one.
         const Line line = *place.keyLine;
         const std::string_view old = line.textIn(text);
         const std::string keyPart(trimTrailingBlanks(old.substr(0, old.find('='))));

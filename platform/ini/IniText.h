@@ -6,7 +6,9 @@
 // A file is read line by line; a line ends at CR LF, LF or a lone CR. A UTF-8
 // byte-order mark at the very start is skipped. Section and key names match
 // without regard to ASCII letter case, blanks around them ignored; the first
-// matching section and, in it, the first matching key win.
+// matching section and, in it, the first matching key win. A key's line is
+// one holding "=", or one that is just the key's name: the Windows functions
+// take that as the key with no value, and so does this engine.
 
 #include <optional>
 #include <string>
@@ -15,8 +17,8 @@
 namespace ini {
 
 // The value of `key` in `section`, or nothing when the section or key is
-// missing. Blanks around the value are dropped, and so is one matching pair of
-// enclosing double or single quotes.
+// missing or the key's line has no "=". Blanks around the value are dropped,
+// and so is one matching pair of enclosing double or single quotes.
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key);
 
