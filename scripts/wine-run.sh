@@ -6,16 +6,5 @@
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh" "$1"
 shift
-ready=$WINEPREFIX/.tolvane-ready
-if [[ ! -f $ready ]]; then
-  mkdir -p "$WINEPREFIX"
-  # Tests starting at once make the prefix once.
-  (
-    flock 9
-    if [[ ! -f $ready ]]; then
-      "$WINELOADER" wineboot --init >/dev/null 2>&1
-      touch "$ready"
-    fi
-  ) 9<"$WINEPREFIX"
-fi
+wine_prepare_prefix
 exec "$WINELOADER" "$@"

@@ -3,6 +3,7 @@
 #include "IniText.h"
 #include "System.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,16 @@ sys::Replaced writeOnce(const std::string& fileName, std::string_view section, s
     auto file = sys::LockedFile::open(fileName);
     if (!file || (file->contents() && isUtf16(*file->contents())))
         return sys::Replaced::Failed;
-    const auto updated = withValue(file->contents().value_or(""), section, key, value);
-    return updated ? file->replace(*updated) : sys::Replaced::Done;
+    const auto& contents = file->contents();
+    const std::string_view text = contents ? std::string_view(*contents) : std::string_view();
+    const auto edit = editFor(text, section, key, value);
+    if (!edit)
+        return sys::Replaced::Done;
+    // The new content goes out in three pieces, never built whole: a second
+    // copy of a large file would cost more than writing it.
+    const std::array<std::string_view, 3> pieces{text.substr(0, edit->from), edit->replacement,
+                                                 text.substr(edit->to)};
+    return file->replace(pieces);
 }
 
 } // namespace

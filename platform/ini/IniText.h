@@ -10,6 +10,7 @@
 // one holding "=", or one that is just the key's name: the Windows functions
 // take that as the key with no value, and so does this engine.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,20 @@ std::optional<std::string> findValue(std::string_view text, std::string_view sec
 // `isStorableName` first.
 std::optional<std::string> withValue(std::string_view text, std::string_view section,
                                      std::string_view key, std::string_view value);
+
+// The same change as one splice, for a caller that writes the new file from
+// the old bytes and the replacement without building it whole in memory: the
+// bytes from `from` to `to` give way to `replacement`.
+struct Edit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string replacement;
+
+    std::string appliedTo(std::string_view text) const;
+};
+
+std::optional<Edit> editFor(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view value);
 
 // A value holding CR, LF or NUL would end its line early and could add lines of
 // its own to the file, so it is refused.

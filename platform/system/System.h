@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,14 +52,14 @@ public:
     // no file yet.
     const std::optional<std::string>& contents() const;
 
-    // Puts `bytes` in place of the file in one step: they go to a new file in
-    // the same folder, reach the disk, take the old file's permissions (on
-    // Windows its attributes), and only then take its name. A missing file is
-    // created, and never over one that appeared meanwhile. A write-protected
-    // file is refused. (On Linux, a writable file in a folder that allows no
-    // new file is rewritten in place instead, which no kill can be made safe
-    // against.)
-    Replaced replace(std::string_view bytes);
+    // Puts `pieces`, one after the other, in place of the file in one step:
+    // they go to a new file in the same folder, reach the disk, take the old
+    // file's permissions (on Windows its attributes), and only then take its
+    // name. A missing file is created, and never over one that appeared
+    // meanwhile. A write-protected file is refused. (On Linux, a writable
+    // file in a folder that allows no new file is rewritten in place instead,
+    // which no kill can be made safe against.)
+    Replaced replace(std::span<const std::string_view> pieces);
 
     struct State; // what each system keeps for the turn, defined with its code
 

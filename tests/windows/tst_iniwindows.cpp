@@ -195,12 +195,8 @@ Wincmd makeWincmd() {
             "\r\nShowHiddenSystem=1\r\n\r\n" + sections(170, 170)};
 }
 
-bool isDraftName(const std::string& name) {
-    const std::string prefix = ".WINCMD.INI.tolvane-";
-    return name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
-           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
+// The draft a writer killed before its move leaves beside the file.
+const std::string draftName = ".WINCMD.INI.tolvane-draft";
 
 class IniWindows : public ::testing::Test {
 protected:
@@ -260,7 +256,7 @@ TEST_F(IniWindows, KilledWriterLeavesOldOrNewContentAndTheNextWriteCollectsItsDr
         // file goes with the writer's handles.
         ASSERT_LE(others.size(), 1u);
         for (const std::string& other : others)
-            ASSERT_TRUE(isDraftName(other)) << other;
+            ASSERT_EQ(other, draftName);
         draftsLeft += static_cast<int>(others.size());
 
         // The next write works after the kill and collects what was left.
@@ -396,12 +392,11 @@ TEST_P(BadName, FailsTheWriteAndGivesTheDefault) {
 INSTANTIATE_TEST_SUITE_P(Rows, BadName, ::testing::ValuesIn(badNameRows), RowName());
 
 // What a killed writer may leave beside the file, and what the next write
-// removes: its drafts, matched as the system matches names, ignoring case;
-// nothing else.
+// removes: its draft and its lock file (left by a power cut), matched as the
+// system matches names, ignoring case; nothing else.
 struct LeftoverRow {
     const char* name;
     std::string leftover;
-    bool folder;
     bool collected;
 };
 
@@ -410,15 +405,12 @@ void PrintTo(const LeftoverRow& row, std::ostream* out) {
 }
 
 const LeftoverRow leftoverRows[] = {
-    {"a draft of this file", ".WINCMD.INI.tolvane-a1B2c3", false, true},
-    {"a draft in other letter case", ".wincmd.ini.tolvane-a1B2c3", false, true},
-    {"a lock file left by a power cut", ".WINCMD.INI.tolvane-lock", false, true},
-    {"a draft of another file", ".TOLV.INI.tolvane-a1B2c3", false, false},
-    {"five characters", ".WINCMD.INI.tolvane-a1B2c", false, false},
-    {"seven characters", ".WINCMD.INI.tolvane-a1B2c3d", false, false},
-    {"not a letter or digit", ".WINCMD.INI.tolvane-a1-2c3", false, false},
-    {"without the leading dot", "WINCMD.INI.tolvane-a1B2c3", false, false},
-    {"a folder of a draft's name", ".WINCMD.INI.tolvane-a1B2c3", true, false},
+    {"a draft of this file", ".WINCMD.INI.tolvane-draft", true},
+    {"a draft in other letter case", ".wincmd.ini.tolvane-DRAFT", true},
+    {"a lock file left by a power cut", ".WINCMD.INI.tolvane-lock", true},
+    {"a draft of another file", ".TOLV.INI.tolvane-draft", false},
+    {"a name of the Linux drafts", ".WINCMD.INI.tolvane-a1B2c3", false},
+    {"without the leading dot", "WINCMD.INI.tolvane-draft", false},
 };
 
 class Leftover : public IniWindows, public ::testing::WithParamInterface<LeftoverRow> {};
@@ -427,10 +419,7 @@ TEST_P(Leftover, IsCollectedByTheNextWriteOnlyIfItIsOurs) {
     const LeftoverRow& row = GetParam();
     const fs::path file = folder.path("WINCMD.INI");
     ASSERT_TRUE(put(file, wincmd));
-    if (row.folder)
-        ASSERT_TRUE(fs::create_directory(folder.path(row.leftover)));
-    else
-        ASSERT_TRUE(put(folder.path(row.leftover), "[Configuration]\r\nIconLib=half"));
+    ASSERT_TRUE(put(folder.path(row.leftover), "[Configuration]\r\nIconLib=half"));
 
     TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
     EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""), "/x.icl");
@@ -442,5 +431,17 @@ TEST_P(Leftover, IsCollectedByTheNextWriteOnlyIfItIsOurs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Leftover, ::testing::ValuesIn(leftoverRows), RowName());
+
+// Something of the draft's name that is no draft is not removed: the write
+// fails instead, and the file stays as it was.
+TEST_F(IniWindows, FolderInTheDraftsPlaceFailsTheWrite) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    ASSERT_TRUE(fs::create_directory(folder.path(draftName)));
+    EXPECT_THROW(TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl"),
+                 ini::WriteError);
+    EXPECT_TRUE(sameBytes(contentsOf(file), wincmd));
+    EXPECT_TRUE(fs::is_directory(folder.path(draftName)));
+}
 
 } // namespace

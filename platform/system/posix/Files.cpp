@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,8 @@
 
 namespace sys {
 namespace {
+
+using Pieces = std::span<const std::string_view>;
 
 // A file descriptor that is closed on every way out of a scope.
 class Descriptor {
@@ -91,6 +94,24 @@ bool writeAll(int fd, std::string_view bytes, off_t offset) {
         offset += count;
     }
     return true;
+}
+
+// Writes the pieces one after the other from the start of the file.
+bool writeAll(int fd, Pieces pieces) {
+    off_t offset = 0;
+    for (const std::string_view piece : pieces) {
+        if (!writeAll(fd, piece, offset))
+            return false;
+        offset += static_cast<off_t>(piece.size());
+    }
+    return true;
+}
+
+std::size_t sizeOf(Pieces pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    return size;
 }
 
 std::string folderOf(const std::string& path) {
@@ -304,14 +325,14 @@ void discard(const Draft& draft) {
 
 // The old file's permissions, and its owner where we may give it; otherwise
 // the new file belongs to whoever writes it, as a new file would.
-bool fillDraft(const Draft& draft, std::string_view bytes, const std::optional<struct stat>& old) {
+bool fillDraft(const Draft& draft, Pieces pieces, const std::optional<struct stat>& old) {
     const mode_t mode = old ? old->st_mode & 07777 : modeForNewFile();
     if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
         ::fchown(draft.fd.get(), old->st_uid, old->st_gid) != 0) {
         // Not permitted: only root or a member of the file's group may.
     }
     // fsync reports any deferred write error; closing after it has none left to report.
-    return writeAll(draft.fd.get(), bytes, 0) && ::fchmod(draft.fd.get(), mode) == 0 &&
+    return writeAll(draft.fd.get(), pieces) && ::fchmod(draft.fd.get(), mode) == 0 &&
            ::fsync(draft.fd.get()) == 0;
 }
 
@@ -351,8 +372,7 @@ Outcome putNew(const Draft& draft, const std::string& path) {
 
 // The atomic way: the new content goes to a new file beside the old one,
 // reaches the disk, and then takes the old one's name.
-Outcome replaceThroughNewFile(const std::string& path, std::string_view bytes,
-                              const Existing& existing) {
+Outcome replaceThroughNewFile(const std::string& path, Pieces pieces, const Existing& existing) {
     const std::string folder = folderOf(path);
     if (existing.info)
         removeStaleDrafts(folder, nameOf(path));
@@ -360,7 +380,7 @@ Outcome replaceThroughNewFile(const std::string& path, std::string_view bytes,
     if (!draft)
         return errno == EACCES || errno == EPERM ? Outcome::FolderClosed : Outcome::Failed;
     Outcome outcome = Outcome::Failed;
-    if (fillDraft(*draft, bytes, existing.info))
+    if (fillDraft(*draft, pieces, existing.info))
         outcome = existing.info ? putInPlace(*draft, path, existing) : putNew(*draft, path);
     if (outcome == Outcome::Done)
         syncFolder(folder);
@@ -371,30 +391,30 @@ Outcome replaceThroughNewFile(const std::string& path, std::string_view bytes,
 
 // For a writable file in a folder where no new file may be made. Space is
 // claimed first, so a full disk fails before the first byte changes.
-Outcome rewriteInPlace(const std::string& path, std::string_view bytes, const Existing& existing) {
+Outcome rewriteInPlace(const std::string& path, Pieces pieces, const Existing& existing) {
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat opened {};
     if (!fd.isOpen() || !isRegularFile(fd.get(), opened) || !sameFile(opened, *existing.info))
         return Outcome::Failed;
     if (changedSinceRead(existing))
         return Outcome::Retry;
-    const auto size = static_cast<off_t>(bytes.size());
+    const auto size = static_cast<off_t>(sizeOf(pieces));
     if (size > 0 && ::fallocate(fd.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP)
         return Outcome::Failed;
     const bool written =
-        writeAll(fd.get(), bytes, 0) && ::ftruncate(fd.get(), size) == 0 && ::fsync(fd.get()) == 0;
+        writeAll(fd.get(), pieces) && ::ftruncate(fd.get(), size) == 0 && ::fsync(fd.get()) == 0;
     return written ? Outcome::Done : Outcome::Failed;
 }
 
-Outcome replaceContents(const std::string& path, std::string_view bytes, const Existing& existing) {
+Outcome replaceContents(const std::string& path, Pieces pieces, const Existing& existing) {
     // Renaming over a file needs no permission on the file itself; a
     // write-protected file must stay protected all the same.
     if (existing.info && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return Outcome::Failed;
-    const Outcome outcome = replaceThroughNewFile(path, bytes, existing);
+    const Outcome outcome = replaceThroughNewFile(path, pieces, existing);
     if (outcome != Outcome::FolderClosed)
         return outcome;
-    return existing.info ? rewriteInPlace(path, bytes, existing) : Outcome::Failed;
+    return existing.info ? rewriteInPlace(path, pieces, existing) : Outcome::Failed;
 }
 
 } // namespace
@@ -427,8 +447,8 @@ const std::optional<std::string>& LockedFile::contents() const {
     return state_->contents;
 }
 
-Replaced LockedFile::replace(std::string_view bytes) {
-    switch (replaceContents(state_->path, bytes, *state_)) {
+Replaced LockedFile::replace(std::span<const std::string_view> pieces) {
+    switch (replaceContents(state_->path, pieces, *state_)) {
     case Outcome::Done:
         return Replaced::Done;
     case Outcome::Retry:

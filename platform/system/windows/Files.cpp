@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -58,45 +58,82 @@ Handle openForAsking(const std::wstring& path) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// What the layer asks of an open file. GetFileInformationByHandle would tell
+// the file's index too, but asks for the volume's serial number on the way,
+// which costs Wine a look through the mount table on every call.
+struct Facts {
+    DWORD attributes = 0;
+    std::uint64_t size = 0;
+    LONGLONG created = 0;
+    LONGLONG written = 0;
+    LONGLONG changed = 0;
+
+    // What tells one state of a file from another: a file put in its place
+    // was made, and written, at another moment; one written in place has
+    // another size, or another time of writing.
+    bool sameState(const Facts& other) const {
+        return size == other.size && created == other.created && written == other.written &&
+               changed == other.changed;
+    }
+};
+
+std::optional<Facts> factsOf(HANDLE file) {
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return std::nullopt;
+    return Facts{basic.FileAttributes, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                 basic.CreationTime.QuadPart, basic.LastWriteTime.QuadPart,
+                 basic.ChangeTime.QuadPart};
+}
+
 // A file on a disk. A folder does not open as a file at all; a device (NUL,
 // CON, COM1) or a pipe does, and reading one could wait or never end.
-bool isRegularFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
-    return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+std::optional<Facts> regularFileFacts(HANDLE file) {
+    if (::GetFileType(file) != FILE_TYPE_DISK)
+        return std::nullopt;
+    const auto facts = factsOf(file);
+    if (!facts || (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    return facts;
 }
 
-std::uint64_t sizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-}
-
-// Reads to the end of the file, but stops once well past the size the file
-// had when it was opened: a program that keeps appending to it would
-// otherwise keep the reader busy for ever. A writer notices such growth by
-// the changed size and starts again.
+// Reads to the end of the file, straight into a string of the size the file
+// had when it was opened, but stops once well past that size: a program that
+// keeps appending to it would otherwise keep the reader busy for ever. A
+// writer notices such growth by the changed size and starts again.
 std::optional<std::string> readAll(HANDLE file, std::uint64_t sizeWhenOpened) {
     constexpr std::uint64_t growthAllowance = 1u << 20;
-    const std::uint64_t limit = sizeWhenOpened + growthAllowance;
-    std::string bytes;
-    std::array<char, 64 * 1024> chunk{};
-    while (bytes.size() < limit) {
+    const auto limit = static_cast<std::size_t>(sizeWhenOpened + growthAllowance);
+    // One byte more than expected, to see the end without another call.
+    std::string bytes(static_cast<std::size_t>(sizeWhenOpened) + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < limit) {
+        if (filled == bytes.size())
+            bytes.resize(std::min(2 * bytes.size(), limit));
+        const auto wanted =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
         DWORD count = 0;
-        if (!::ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &count, nullptr))
+        if (!::ReadFile(file, bytes.data() + filled, wanted, &count, nullptr))
             return std::nullopt;
         if (count == 0)
             break;
-        bytes.append(chunk.data(), count);
+        filled += count;
     }
+    bytes.resize(filled);
     return bytes;
 }
 
-bool writeAll(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), portion, &written, nullptr) || written == 0)
-            return false;
-        bytes.remove_prefix(written);
-    }
+bool writeAll(HANDLE file, std::span<const std::string_view> pieces) {
+    for (std::string_view bytes : pieces)
+        while (!bytes.empty()) {
+            const auto portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+            DWORD written = 0;
+            if (!::WriteFile(file, bytes.data(), portion, &written, nullptr) || written == 0)
+                return false;
+            bytes.remove_prefix(written);
+        }
     return true;
 }
 
@@ -120,8 +157,7 @@ std::optional<std::wstring> finalPathOf(const std::wstring& name) {
         full.resize(length);
         return full;
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!isRegularFile(file.get(), info))
+    if (!regularFileFacts(file.get()))
         return std::nullopt;
     constexpr DWORD form = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
     const DWORD size = ::GetFinalPathNameByHandleW(file.get(), nullptr, 0, form);
@@ -141,53 +177,13 @@ std::wstring nameOf(const std::wstring& path) {
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
-// Beside the file, each writer's new content goes to a draft named
-// ".<file name>.tolvane-XXXXXX", six letters or digits in place of the X's,
-// and the turn among writers is the lock file ".<file name>.tolvane-lock":
-// names no user would give a file, as stale drafts are removed by name.
-constexpr std::size_t draftSuffixLength = 6;
-
-std::wstring draftPrefix(const std::wstring& fileName) {
-    return L"." + fileName + L".tolvane-";
-}
-
-std::wstring lockNameOf(const std::wstring& path) {
-    return folderOf(path) + L'\\' + draftPrefix(nameOf(path)) + L"lock";
-}
-
-bool isLetterOrDigit(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
-}
-
-bool isDraftOf(const WIN32_FIND_DATAW& entry, const std::wstring& fileName) {
-    const std::wstring name = entry.cFileName;
-    const std::wstring prefix = draftPrefix(fileName);
-    // File names match ignoring letter case, as the system matches them.
-    return (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-               0 &&
-           name.size() == prefix.size() + draftSuffixLength &&
-           ::CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
-                                  static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL &&
-           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       isLetterOrDigit);
-}
-
-// A writer killed between making its draft and moving it over the file
-// leaves the draft behind. The next writer holds the turn, so no other
-// writer of this file is between those two steps, and every draft of it is
-// stale.
-void removeStaleDrafts(const std::wstring& folder, const std::wstring& fileName) {
-    const std::wstring pattern = folder + L'\\' + draftPrefix(fileName) + L'*';
-    WIN32_FIND_DATAW entry{};
-    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do
-        if (isDraftOf(entry, fileName))
-            ::DeleteFileW((folder + L'\\' + entry.cFileName).c_str());
-    while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
+// Beside the file, the writer whose turn it is puts the new content in the
+// draft ".<file name>.tolvane-draft", and the turn among writers is the lock
+// file ".<file name>.tolvane-lock": names no user would give a file. Only
+// the writer with the turn touches the draft, so a draft that a killed
+// writer left is simply replaced by the next writer's, and leaves with it.
+std::wstring besideTheFile(const std::wstring& path, const wchar_t* use) {
+    return folderOf(path) + L"\\." + nameOf(path) + L".tolvane-" + use;
 }
 
 // The turn among the writers of a file: its lock file, open to one writer at
@@ -196,7 +192,7 @@ void removeStaleDrafts(const std::wstring& folder, const std::wstring& fileName)
 // the file itself would not do: a file that another handle holds open cannot
 // be replaced on every Windows, and the lock would go with the old file.
 Handle takeTurn(const std::wstring& path) {
-    const std::wstring lockName = lockNameOf(path);
+    const std::wstring lockName = besideTheFile(path, L"lock");
     // Another writer has the turn: wait for it, but not for a writer that
     // hangs. A lock file being deleted refuses access for a moment; a folder
     // that allows no new file refuses it for good.
@@ -218,65 +214,29 @@ Handle takeTurn(const std::wstring& path) {
     return Handle();
 }
 
-// What tells one state of the file from another: a file replaced meanwhile
-// has another identity, one written in place another size or time.
-struct Identity {
-    DWORD volume = 0;
-    std::uint64_t index = 0;
-    std::uint64_t size = 0;
-    std::uint64_t written = 0;
-
-    bool operator==(const Identity&) const = default;
-};
-
-Identity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    return {info.dwVolumeSerialNumber,
-            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, sizeOf(info),
-            (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                info.ftLastWriteTime.dwLowDateTime};
-}
-
 // The attributes a draft takes from the file it replaces; the read-only one
 // never comes this far.
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The name only needs to differ from other writers' drafts, not to be secret.
-std::wstring randomDraftName(const std::wstring& folder, const std::wstring& fileName) {
-    static std::mt19937_64 random = [] {
-        LARGE_INTEGER counter{};
-        ::QueryPerformanceCounter(&counter);
-        return std::mt19937_64(static_cast<std::uint64_t>(counter.QuadPart) ^
-                               (std::uint64_t{::GetCurrentProcessId()} << 32));
-    }();
-    constexpr std::wstring_view letters =
-        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::wstring name = folder + L'\\' + draftPrefix(fileName);
-    for (std::size_t at = 0; at < draftSuffixLength; ++at)
-        name += letters[random() % letters.size()];
-    return name;
-}
-
-// The new content in a new file beside the old one, flushed to the disk. Its
-// name, or nothing when it could not be made whole (and then it is gone).
-std::optional<std::wstring> writeDraft(const std::wstring& path, std::string_view bytes,
-                                       DWORD attributes) {
-    for (int tries = 0; tries < 100; ++tries) {
-        std::wstring name = randomDraftName(folderOf(path), nameOf(path));
-        Handle draft(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
-        if (!draft.isOpen()) {
-            if (::GetLastError() == ERROR_FILE_EXISTS)
-                continue;
-            return std::nullopt;
-        }
-        const bool whole = writeAll(draft.get(), bytes) && ::FlushFileBuffers(draft.get());
-        draft = Handle();
-        if (whole)
-            return name;
-        ::DeleteFileW(name.c_str());
+// The new content in the draft beside the file, flushed to the disk. The
+// draft's name, or nothing when it could not be made whole (and then it is
+// gone).
+std::optional<std::wstring> writeDraft(const std::wstring& path,
+                                       std::span<const std::string_view> pieces, DWORD attributes) {
+    std::wstring name = besideTheFile(path, L"draft");
+    // A killed writer's draft; made new, not overwritten, as overwriting needs
+    // the attributes it happens to have.
+    ::DeleteFileW(name.c_str());
+    Handle draft(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
+    if (!draft.isOpen())
         return std::nullopt;
-    }
+    const bool whole = writeAll(draft.get(), pieces) && ::FlushFileBuffers(draft.get());
+    draft = Handle();
+    if (whole)
+        return name;
+    ::DeleteFileW(name.c_str());
     return std::nullopt;
 }
 
@@ -286,8 +246,7 @@ std::optional<std::wstring> writeDraft(const std::wstring& path, std::string_vie
 struct LockedFile::State {
     std::wstring path; // the file itself, through any link
     Handle turn;
-    std::optional<Identity> identity; // nothing when there was no file
-    DWORD attributes = 0;
+    std::optional<Facts> read; // the file as it was read; nothing when there was none
     std::optional<std::string> contents;
 };
 
@@ -300,15 +259,9 @@ std::unique_ptr<LockedFile::State> readUnderTurn(std::wstring path, Handle turn)
     const Handle file = openForReading(state->path);
     if (!file.isOpen())
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::move(state) : nullptr;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!isRegularFile(file.get(), info))
-        return nullptr;
-    state->contents = readAll(file.get(), sizeOf(info));
-    if (!state->contents)
-        return nullptr;
-    state->identity = identityOf(info);
-    state->attributes = info.dwFileAttributes;
-    return state;
+    state->read = regularFileFacts(file.get());
+    state->contents = state->read ? readAll(file.get(), state->read->size) : std::nullopt;
+    return state->contents ? std::move(state) : nullptr;
 }
 
 // A program that does not take turns (an editor, the file manager itself)
@@ -317,10 +270,25 @@ std::unique_ptr<LockedFile::State> readUnderTurn(std::wstring path, Handle turn)
 bool changedSinceRead(const LockedFile::State& state) {
     const Handle file = openForAsking(state.path);
     if (!file.isOpen())
-        return state.identity || ::GetLastError() != ERROR_FILE_NOT_FOUND;
-    BY_HANDLE_FILE_INFORMATION info{};
-    return !state.identity || !::GetFileInformationByHandle(file.get(), &info) ||
-           identityOf(info) != *state.identity;
+        return state.read || ::GetLastError() != ERROR_FILE_NOT_FOUND;
+    const auto now = factsOf(file.get());
+    return !state.read || !now || !now->sameState(*state.read);
+}
+
+// Moves the draft over the file; the system's error when it would not.
+// A file that any program holds open, even one that lets others delete it,
+// cannot be replaced: the system refuses access. Readers (the file manager, a
+// virus scanner, another writer finding the file before its turn) hold it
+// for a moment only, so the move is tried again for a little while.
+DWORD moveOver(const std::wstring& draft, const std::wstring& path, DWORD how) {
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(draft.c_str(), path.c_str(), how))
+            return ERROR_SUCCESS;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 60)
+            return error;
+        ::Sleep(attempt < 10 ? 1 : 20);
+    }
 }
 
 } // namespace
@@ -328,10 +296,8 @@ bool changedSinceRead(const LockedFile::State& state) {
 std::optional<std::string> readFile(const std::string& fileName) {
     const auto name = wideNameOf(fileName);
     const Handle file = name ? openForReading(*name) : Handle();
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!file.isOpen() || !isRegularFile(file.get(), info))
-        return std::nullopt;
-    return readAll(file.get(), sizeOf(info));
+    const auto facts = file.isOpen() ? regularFileFacts(file.get()) : std::nullopt;
+    return facts ? readAll(file.get(), facts->size) : std::nullopt;
 }
 
 std::optional<LockedFile> LockedFile::open(const std::string& fileName) {
@@ -356,13 +322,13 @@ const std::optional<std::string>& LockedFile::contents() const {
     return state_->contents;
 }
 
-Replaced LockedFile::replace(std::string_view bytes) {
+Replaced LockedFile::replace(std::span<const std::string_view> pieces) {
     const State& state = *state_;
     // Wine lets an administrator replace a read-only file; Windows would not.
-    if (state.identity && (state.attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    const DWORD attributes = state.read ? state.read->attributes : 0;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return Replaced::Failed;
-    removeStaleDrafts(folderOf(state.path), nameOf(state.path));
-    const auto draft = writeDraft(state.path, bytes, state.attributes & keptAttributes);
+    const auto draft = writeDraft(state.path, pieces, attributes & keptAttributes);
     if (!draft)
         return Replaced::Failed;
     if (changedSinceRead(state)) {
@@ -370,13 +336,13 @@ Replaced LockedFile::replace(std::string_view bytes) {
         return Replaced::Raced;
     }
     // A new file must not replace one that another program made meanwhile.
-    const DWORD how = MOVEFILE_WRITE_THROUGH | (state.identity ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (::MoveFileExW(draft->c_str(), state.path.c_str(), how))
+    const DWORD how = MOVEFILE_WRITE_THROUGH | (state.read ? MOVEFILE_REPLACE_EXISTING : 0);
+    const DWORD error = moveOver(*draft, state.path, how);
+    if (error == ERROR_SUCCESS)
         return Replaced::Done;
-    const DWORD error = ::GetLastError();
     ::DeleteFileW(draft->c_str());
     const bool madeMeanwhile =
-        !state.identity && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+        !state.read && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
     return madeMeanwhile ? Replaced::Raced : Replaced::Failed;
 }
 
