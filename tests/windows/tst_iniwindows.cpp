@@ -298,6 +298,51 @@ TEST_F(IniWindows, RacingWritersLoseNoChange) {
     EXPECT_EQ(entriesOf(folder.root()), std::vector<std::string>{"WINCMD.INI"});
 }
 
+// Fills the disk that holds `folder` with a file of its own; its size.
+std::uint64_t fillDisk(const fs::path& folder) {
+    const HANDLE filler = ::CreateFileW((folder / "filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (filler == INVALID_HANDLE_VALUE)
+        return 0;
+    const std::string block(4096, 'f');
+    std::uint64_t size = 0;
+    DWORD written = 0;
+    while (::WriteFile(filler, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
+           written > 0)
+        size += written;
+    ::CloseHandle(filler);
+    return size;
+}
+
+// A full disk fails the write and leaves the file, and nothing else, behind;
+// once there is room again, writing works. Run by scripts/wine-full-disk.sh,
+// which gives Wine a small file system of its own.
+TEST_F(IniWindows, FullDiskFailsTheWriteAndLeavesTheFileAsItWas) {
+    const char* disk = std::getenv("TOLVANE_FULL_DISK");
+    if (!disk)
+        GTEST_SKIP() << "needs a small disk of its own: ctest runs it as tst_iniwindows.FullDisk";
+    const fs::path root = testsupport::pathOf(disk);
+    const fs::path file = root / "WINCMD.INI";
+    ASSERT_TRUE(put(file, wincmd));
+    ASSERT_GT(fillDisk(root), 0u);
+
+    try {
+        TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "C:\\icons\\red.icl");
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const ini::WriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(file));
+    }
+    EXPECT_TRUE(sameBytes(contentsOf(file), wincmd));
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"WINCMD.INI", "filler"}));
+
+    ASSERT_TRUE(fs::remove(root / "filler"));
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "C:\\icons\\red.icl");
+    EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""),
+              "C:\\icons\\red.icl");
+    EXPECT_EQ(entriesOf(root), std::vector<std::string>{"WINCMD.INI"});
+    fs::remove(file);
+}
+
 // Another program holding the file open, each row with the sharing it allows.
 struct HeldOpenRow {
     const char* name;
