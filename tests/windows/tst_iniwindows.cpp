@@ -298,8 +298,15 @@ TEST_F(IniWindows, RacingWritersLoseNoChange) {
     EXPECT_EQ(entriesOf(folder.root()), std::vector<std::string>{"WINCMD.INI"});
 }
 
-// Fills the disk that holds `folder` with a file of its own; its size.
-std::uint64_t fillDisk(const fs::path& folder) {
+// The size of the disk that holds `folder`, or 0 when the system cannot tell.
+std::uint64_t diskSizeOf(const fs::path& folder) {
+    ULARGE_INTEGER total{};
+    return ::GetDiskFreeSpaceExW(folder.c_str(), nullptr, &total, nullptr) ? total.QuadPart : 0;
+}
+
+// Fills the small disk that holds `folder` with a file of its own, never
+// beyond `most` bytes whatever disk it is; the filler's size.
+std::uint64_t fillDisk(const fs::path& folder, std::uint64_t most) {
     const HANDLE filler = ::CreateFileW((folder / "filler").c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (filler == INVALID_HANDLE_VALUE)
@@ -307,7 +314,8 @@ std::uint64_t fillDisk(const fs::path& folder) {
     const std::string block(4096, 'f');
     std::uint64_t size = 0;
     DWORD written = 0;
-    while (::WriteFile(filler, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
+    while (size < most &&
+           ::WriteFile(filler, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
            written > 0)
         size += written;
     ::CloseHandle(filler);
@@ -322,9 +330,13 @@ TEST_F(IniWindows, FullDiskFailsTheWriteAndLeavesTheFileAsItWas) {
     if (!disk)
         GTEST_SKIP() << "needs a small disk of its own: ctest runs it as tst_iniwindows.FullDisk";
     const fs::path root = testsupport::pathOf(disk);
+    // Never a real disk: filling one would take the machine's space.
+    constexpr std::uint64_t small = 4u << 20;
+    const std::uint64_t size = diskSizeOf(root);
+    ASSERT_TRUE(size > 0 && size <= small) << disk << " is on a disk of " << size << " bytes";
     const fs::path file = root / "WINCMD.INI";
     ASSERT_TRUE(put(file, wincmd));
-    ASSERT_GT(fillDisk(root), 0u);
+    ASSERT_GT(fillDisk(root, small), 0u);
 
     try {
         TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "C:\\icons\\red.icl");

@@ -225,11 +225,14 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 std::optional<std::wstring> writeDraft(const std::wstring& path,
                                        std::span<const std::string_view> pieces, DWORD attributes) {
     std::wstring name = besideTheFile(path, L"draft");
-    // A killed writer's draft; made new, not overwritten, as overwriting needs
-    // the attributes it happens to have.
-    ::DeleteFileW(name.c_str());
-    Handle draft(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
+    const DWORD flags = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    Handle draft(
+        ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr));
+    // A killed writer's draft: made anew, not overwritten, as overwriting
+    // needs the attributes it happens to have.
+    if (!draft.isOpen() && ::GetLastError() == ERROR_FILE_EXISTS && ::DeleteFileW(name.c_str()))
+        draft = Handle(
+            ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr));
     if (!draft.isOpen())
         return std::nullopt;
     const bool whole = writeAll(draft.get(), pieces) && ::FlushFileBuffers(draft.get());
