@@ -8,7 +8,9 @@ FUZZ_SECONDS ?= 600
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # The Windows builds, cross-compiled with MinGW-w64: x86 is the program's own
-# target, x64 the one whose tests run here, under Wine.
+# target, x64 the one whose tests run here, under Wine. Release builds: the
+# debugging information of static MinGW programs makes them 12 MB each and
+# slow to link.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_ARGS ?=
 
@@ -42,12 +44,12 @@ test-windows: windows
 windows: windows-x86 windows-x64
 
 windows-x86: deps
-	cmake -S . -B $(WINDOWS_BUILD)/x86 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(WINDOWS_BUILD)/x86 -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake $(WINDOWS_CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD)/x86 -j $(JOBS)
 
 windows-x64: deps
-	cmake -S . -B $(WINDOWS_BUILD)/x64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(WINDOWS_BUILD)/x64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake $(WINDOWS_CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD)/x64 -j $(JOBS)
 

@@ -38,7 +38,8 @@ enum class Replaced {
 // nothing beside it that the next writer's `replace` does not remove.
 class LockedFile {
 public:
-    // Takes the turn, waiting while another writer has it, and reads the
+    // Takes the turn, waiting while another writer has it (on Windows for
+    // half a minute at most, as a lock file shows no hung holder), and reads the
     // file. Nothing when the turn cannot be taken or the file not read: the
     // name leads to a folder or a device, its folder is missing, or the file
     // is held open by another program that shares it with no one.
