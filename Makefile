@@ -8,8 +8,13 @@ DEB_BUILD  ?= build-deb
 FUZZ_SECONDS ?= 600
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# The Windows builds, cross-compiled with MinGW-w64: x86 is the program's own
+# target, x64 the one whose tests run here, under Wine.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitized bench screenshot fuzz fuzz-smoke deb test-deb clean
+.PHONY: all deps configure build run test test-linux test-windows test-sanitized bench \
+	bench-windows windows windows-x86 windows-x64 screenshot fuzz fuzz-smoke deb test-deb clean
 
 all: build
 
@@ -25,8 +30,27 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)/app/tolvane
 
-test: build
+# Both systems: the Linux suite, then the Windows one under Wine. The x86
+# tree is built too, so that a change that breaks it fails here.
+test: test-linux test-windows
+
+test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-windows: windows
+	@bash scripts/windows-test.sh $(WINDOWS_BUILD)/x64 -j $(JOBS)
+
+windows: windows-x86 windows-x64
+
+windows-x86: deps
+	cmake -S . -B $(WINDOWS_BUILD)/x86 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake $(WINDOWS_CMAKE_ARGS)
+	cmake --build $(WINDOWS_BUILD)/x86 -j $(JOBS)
+
+windows-x64: deps
+	cmake -S . -B $(WINDOWS_BUILD)/x64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake $(WINDOWS_CMAKE_ARGS)
+	cmake --build $(WINDOWS_BUILD)/x64 -j $(JOBS)
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitized: deps
@@ -39,6 +63,12 @@ bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target tolvane_benchmarks
 	@bash scripts/bench.sh $(BUILD)
+
+# Writing IconLib into a 1 MiB WINCMD.INI with the Windows build under Wine,
+# against copying the same file with the Windows API in the same run.
+bench-windows: windows-x64
+	@bash scripts/wine-run.sh $(WINDOWS_BUILD)/x64/wineprefix \
+		$(WINDOWS_BUILD)/x64/bench/windows/bench_iniwrite.exe
 
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD)
@@ -62,4 +92,4 @@ test-deb: deb
 	@bash scripts/check-deb.sh $(DEB_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD)

@@ -11,6 +11,11 @@ packages=(
   fonts-wine              # Tahoma-metric faces, so the window keeps its designed widths
   clang libclang-rt-14-dev # fuzz targets and the sanitizer runtime they link
   xvfb xauth imagemagick  # make screenshot: a real X server and a way to grab it
+  googletest              # the tests both systems share (source, built with each compiler)
+  # make windows: MinGW-w64 for 32- and 64-bit Windows, with std::thread (-posix)
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  wine64                  # runs the 64-bit Windows tests; never wine32, whose loader breaks it
 )
 
 # The package build needs no root (Rules-Requires-Root: no), hence no fakeroot.

@@ -1,398 +1,30 @@
 #include "IniEngine.h"
 
 #include "IniText.h"
+#include "System.h"
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <optional>
-#include <random>
 #include <string>
-#include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ini {
 namespace {
 
-// A file descriptor that is closed on every way out of a scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-Descriptor openForReading(const std::string& path) {
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    return Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-}
-
-// A regular file, checked on the open descriptor: the name may have been
-// given to a FIFO or a device since it was looked at, and reading one of
-// those could wait or never end.
-bool isRegularFile(int fd, struct stat& info) {
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Reads to the end of the file, but stops once well past the size the file
-// had when it was opened: a program that keeps appending to it would
-// otherwise keep the reader busy for ever. A writer notices such growth by
-// the changed size and starts again.
-std::optional<std::string> readAll(int fd, off_t sizeWhenOpened) {
-    constexpr std::size_t growthAllowance = 1u << 20;
-    const std::size_t limit = static_cast<std::size_t>(sizeWhenOpened) + growthAllowance;
-    std::string bytes;
-    std::array<char, 64 * 1024> chunk{};
-    while (bytes.size() < limit) {
-        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
-        if (count == 0)
-            break;
-        if (count < 0 && errno != EINTR)
-            return std::nullopt;
-        if (count > 0)
-            bytes.append(chunk.data(), static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
-
-bool writeAll(int fd, std::string_view bytes, off_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-        offset += count;
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
-}
-
-// The file that a name finally leads to, through any chain of symbolic links,
-// so that a link stays a link and its target gets the new content.
-std::optional<std::string> linkTarget(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
-            return std::nullopt;
-        target.resize(static_cast<std::size_t>(length));
-        path = target.starts_with('/') ? target : folderOf(path) + '/' + target;
-    }
-    return std::nullopt; // a loop of links
-}
-
-// The present state of a file about to be rewritten, with an exclusive
-// advisory lock held on it so that two writers never both start from the
-// same old content and lose one of the updates.
-struct Existing {
-    Descriptor lock{-1};
-    std::optional<struct stat> info; // empty when there is no file yet
-    std::string bytes;
-};
-
-bool lockExclusively(int fd) {
-    int result = 0;
-    do
-        result = ::flock(fd, LOCK_EX);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
-}
-
-std::optional<Existing> lockAndRead(const std::string& path) {
-    // Each new round means another writer replaced the file meanwhile; a
-    // bound keeps a program that replaces it without end from holding us here.
-    for (int round = 0; round < 1000; ++round) {
-        struct stat named {};
-        if (::stat(path.c_str(), &named) != 0)
-            return errno == ENOENT ? std::optional<Existing>(Existing{}) : std::nullopt;
-        // Devices, FIFOs and folders are not INI files; opening some of them would block.
-        if (!S_ISREG(named.st_mode))
-            return std::nullopt;
-        Descriptor fd = openForReading(path);
-        struct stat locked {};
-        if (!fd.isOpen() || !lockExclusively(fd.get()) || !isRegularFile(fd.get(), locked))
-            return std::nullopt;
-        if (::stat(path.c_str(), &named) != 0 || !sameFile(named, locked))
-            continue;
-        auto bytes = readAll(fd.get(), locked.st_size);
-        if (!bytes)
-            return std::nullopt;
-        return Existing{std::move(fd), locked, std::move(*bytes)};
-    }
-    return std::nullopt;
-}
-
-// A program that writes the file without taking the lock (an editor, a
-// logger appending to it) may have changed it since it was read; its change
-// would be lost by putting our content in place.
-bool changedSinceRead(const Existing& existing) {
-    struct stat now {};
-    const struct stat& then = *existing.info;
-    return ::fstat(existing.lock.get(), &now) != 0 || now.st_size != then.st_size ||
-           now.st_mtim.tv_sec != then.st_mtim.tv_sec || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec;
-}
-
-mode_t modeForNewFile() {
-    // umask can only be read by setting it; the program has one thread.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-void syncFolder(const std::string& folder) {
-    // Makes the rename itself durable. Best effort: the new content is already
-    // in place, and a folder that cannot be opened for reading cannot be synced.
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.isOpen())
-        ::fsync(fd.get());
-}
-
-// A draft, the new content's file beside the old one, is named
-// ".<file name>.tolvane-XXXXXX" with six letters or digits in place of the
-// X's: a name no user would give a file, as stale drafts are removed by name.
-constexpr std::size_t draftSuffixLength = 6;
-
-std::string draftPrefix(const std::string& fileName) {
-    return "." + fileName + ".tolvane-";
-}
-
-bool isDraftOf(std::string_view entry, const std::string& fileName) {
-    const std::string prefix = draftPrefix(fileName);
-    if (!entry.starts_with(prefix) || entry.size() != prefix.size() + draftSuffixLength)
-        return false;
-    entry.remove_prefix(prefix.size());
-    return std::ranges::all_of(entry, [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
-
-std::string randomDraftName(const std::string& folder, const std::string& fileName) {
-    constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint64_t seed = 0;
-    // The name needs only to differ from other writers' drafts, not to be secret.
-    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
-        seed = static_cast<std::uint64_t>(
-                   std::chrono::steady_clock::now().time_since_epoch().count()) ^
-               static_cast<std::uint64_t>(::getpid());
-    std::mt19937_64 random(seed);
-    std::string name = folder + '/' + draftPrefix(fileName);
-    for (std::size_t at = 0; at < draftSuffixLength; ++at)
-        name += letters[random() % letters.size()];
-    return name;
-}
-
-// A writer killed after naming its draft and before renaming it leaves the
-// draft behind. The next writer holds the file's lock, so no other writer of
-// this file is between those two steps, and every draft of its own is stale.
-void removeStaleDrafts(const std::string& folder, const std::string& fileName) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        struct stat info {};
-        if (isDraftOf(entry->d_name, fileName) &&
-            ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
-    }
-}
-
-// The new content's file. Where the file system allows, it has no name until
-// it is complete, so a writer killed while writing it leaves nothing behind.
-struct Draft {
-    Descriptor fd{-1};
-    std::string name; // empty while it has none
-};
-
-// Linking a file by its descriptor alone needs a privilege; an unprivileged
-// writer links it through /proc, so only where /proc is there to use.
-bool canNameUnnamedFiles() {
-    return ::access("/proc/self/fd", X_OK) == 0;
-}
-
-std::optional<Draft> openDraft(const std::string& folder, const std::string& fileName) {
-    if (canNameUnnamedFiles()) {
-        Descriptor unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (unnamed.isOpen())
-            return Draft{std::move(unnamed), {}};
-        // Any other error says the file system or the kernel cannot make unnamed files.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return std::nullopt;
-    }
-    std::string name = folder + '/' + draftPrefix(fileName) + std::string(draftSuffixLength, 'X');
-    Descriptor named(::mkostemp(name.data(), O_CLOEXEC));
-    if (!named.isOpen())
-        return std::nullopt;
-    return Draft{std::move(named), std::move(name)};
-}
-
-// Gives an unnamed file the name `path`, failing with EEXIST if the name is taken.
-bool linkUnnamed(const Descriptor& fd, const std::string& path) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-bool nameDraft(Draft& draft, const std::string& folder, const std::string& fileName) {
-    for (int tries = 0; draft.name.empty() && tries < 100; ++tries) {
-        std::string name = randomDraftName(folder, fileName);
-        if (linkUnnamed(draft.fd, name))
-            draft.name = std::move(name);
-        else if (errno != EEXIST)
-            return false;
-    }
-    return !draft.name.empty();
-}
-
-void discard(const Draft& draft) {
-    if (!draft.name.empty())
-        ::unlink(draft.name.c_str());
-}
-
-// The old file's permissions, and its owner where we may give it; otherwise
-// the new file belongs to whoever writes it, as a new file would.
-bool fillDraft(const Draft& draft, std::string_view bytes, const std::optional<struct stat>& old) {
-    const mode_t mode = old ? old->st_mode & 07777 : modeForNewFile();
-    if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-        ::fchown(draft.fd.get(), old->st_uid, old->st_gid) != 0) {
-        // Not permitted: only root or a member of the file's group may.
-    }
-    // fsync reports any deferred write error; closing after it has none left to report.
-    return writeAll(draft.fd.get(), bytes, 0) && ::fchmod(draft.fd.get(), mode) == 0 &&
-           ::fsync(draft.fd.get()) == 0;
-}
-
-enum class Outcome {
-    Done,
-    Failed,
-    Retry,        // another writer changed or made the file meanwhile
-    FolderClosed, // no new file may be made in the folder
-};
-
-Outcome putInPlace(Draft& draft, const std::string& path, const Existing& existing) {
-    const std::string folder = folderOf(path);
-    if (draft.name.empty() && !nameDraft(draft, folder, nameOf(path)))
-        return Outcome::Failed;
-    if (changedSinceRead(existing))
-        return Outcome::Retry;
-    return ::rename(draft.name.c_str(), path.c_str()) == 0 ? Outcome::Done : Outcome::Failed;
-}
-
-// A new file must not replace one that another writer made meanwhile, so it
-// takes its name only if the name is free.
-Outcome putNew(const Draft& draft, const std::string& path) {
-    if (draft.name.empty()) {
-        if (linkUnnamed(draft.fd, path))
-            return Outcome::Done;
-        return errno == EEXIST ? Outcome::Retry : Outcome::Failed;
-    }
-    if (::renameat2(AT_FDCWD, draft.name.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return Outcome::Done;
-    if (errno == EINVAL) // a file system that cannot refuse; no better way is left
-        return ::rename(draft.name.c_str(), path.c_str()) == 0 ? Outcome::Done : Outcome::Failed;
-    // The draft may also have been taken for a stale one by a writer of the
-    // file that appeared meanwhile.
-    struct stat info {};
-    return errno == EEXIST || ::stat(path.c_str(), &info) == 0 ? Outcome::Retry : Outcome::Failed;
-}
-
-// The atomic way: the new content goes to a new file beside the old one,
-// reaches the disk, and then takes the old one's name.
-Outcome replaceThroughNewFile(const std::string& path, std::string_view bytes,
-                              const Existing& existing) {
-    const std::string folder = folderOf(path);
-    if (existing.info)
-        removeStaleDrafts(folder, nameOf(path));
-    auto draft = openDraft(folder, nameOf(path));
-    if (!draft)
-        return errno == EACCES || errno == EPERM ? Outcome::FolderClosed : Outcome::Failed;
-    Outcome outcome = Outcome::Failed;
-    if (fillDraft(*draft, bytes, existing.info))
-        outcome = existing.info ? putInPlace(*draft, path, existing) : putNew(*draft, path);
-    if (outcome == Outcome::Done)
-        syncFolder(folder);
-    else
-        discard(*draft);
-    return outcome;
-}
-
-// For a writable file in a folder where no new file may be made. Space is
-// claimed first, so a full disk fails before the first byte changes.
-Outcome rewriteInPlace(const std::string& path, std::string_view bytes, const Existing& existing) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat opened {};
-    if (!fd.isOpen() || !isRegularFile(fd.get(), opened) || !sameFile(opened, *existing.info))
-        return Outcome::Failed;
-    if (changedSinceRead(existing))
-        return Outcome::Retry;
-    const auto size = static_cast<off_t>(bytes.size());
-    if (size > 0 && ::fallocate(fd.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP)
-        return Outcome::Failed;
-    const bool written =
-        writeAll(fd.get(), bytes, 0) && ::ftruncate(fd.get(), size) == 0 && ::fsync(fd.get()) == 0;
-    return written ? Outcome::Done : Outcome::Failed;
-}
-
-Outcome replaceContents(const std::string& path, std::string_view bytes, const Existing& existing) {
-    // Renaming over a file needs no permission on the file itself; a
-    // write-protected file must stay protected all the same.
-    if (existing.info && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return Outcome::Failed;
-    const Outcome outcome = replaceThroughNewFile(path, bytes, existing);
-    if (outcome != Outcome::FolderClosed)
-        return outcome;
-    return existing.info ? rewriteInPlace(path, bytes, existing) : Outcome::Failed;
-}
-
-Outcome writeOnce(const std::string& path, std::string_view section, std::string_view key,
-                  std::string_view value) {
-    const auto existing = lockAndRead(path);
-    if (!existing || isUtf16(existing->bytes))
-        return Outcome::Failed;
-    const auto updated = withValue(existing->bytes, section, key, value);
-    return updated ? replaceContents(path, *updated, *existing) : Outcome::Done;
+sys::Replaced writeOnce(const std::string& fileName, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    auto file = sys::LockedFile::open(fileName);
+    if (!file || (file->contents() && isUtf16(*file->contents())))
+        return sys::Replaced::Failed;
+    const auto& contents = file->contents();
+    const std::string_view text = contents ? std::string_view(*contents) : std::string_view();
+    const auto edit = editFor(text, section, key, value);
+    if (!edit)
+        return sys::Replaced::Done;
+    // The new content goes out in three pieces, never built whole: a second
+    // copy of a large file would cost more than writing it.
+    const std::array<std::string_view, 3> pieces{text.substr(0, edit->from), edit->replacement,
+                                                 text.substr(edit->to)};
+    return file->replace(pieces);
 }
 
 } // namespace
@@ -403,13 +35,7 @@ WriteError::WriteError(const std::string& fileName)
 
 std::string readString(const std::string& fileName, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::string(defaultValue);
-    const Descriptor fd = openForReading(fileName);
-    const auto bytes = fd.isOpen() && isRegularFile(fd.get(), info)
-                           ? readAll(fd.get(), info.st_size)
-                           : std::nullopt;
+    const auto bytes = sys::readFile(fileName);
     if (!bytes || isUtf16(*bytes))
         return std::string(defaultValue);
     return findValue(*bytes, section, key).value_or(std::string(defaultValue));
@@ -419,14 +45,13 @@ void writeString(const std::string& fileName, std::string_view section, std::str
                  std::string_view value) {
     if (!isStorableValue(value) || !isStorableSectionName(section) || !isStorableKeyName(key))
         throw WriteError(fileName);
-    const auto target = linkTarget(fileName);
     // A write that lost a race starts again from what the other writer left;
     // a file that keeps changing under it ends in the write error.
-    for (int attempt = 0; target && attempt < 5; ++attempt) {
-        const Outcome outcome = writeOnce(*target, section, key, value);
-        if (outcome == Outcome::Done)
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const sys::Replaced outcome = writeOnce(fileName, section, key, value);
+        if (outcome == sys::Replaced::Done)
             return;
-        if (outcome != Outcome::Retry)
+        if (outcome == sys::Replaced::Failed)
             break;
     }
     throw WriteError(fileName);

@@ -7,15 +7,21 @@
 //    the file, the section or the key is missing or the file cannot be read;
 //  - writing changes only the one line of the key (or adds the lines needed)
 //    and keeps every other byte of the file; it replaces the file atomically,
-//    keeps its permissions, writes through a symbolic link to its target, and
-//    on any failure throws WriteError and leaves the file as it was;
-//  - writers of one file take turns, so none loses another's change; and
-//    where the folder allows a new file, a writer killed at any moment leaves
-//    the old or the new content, and nothing beside it that the next write
-//    does not remove. (A file in a folder that allows none is rewritten in
-//    place, which no kill can be made safe against.)
+//    keeps its permissions (on Windows its attributes), writes through a
+//    symbolic link to its target, refuses a write-protected file, and on any
+//    failure throws WriteError and leaves the file as it was;
+//  - writers of one file take turns, so none loses another's change; and a
+//    writer killed at any moment leaves the old or the new content, and
+//    nothing beside it that the next write does not remove. (On Linux, a
+//    file in a folder that allows no new file is rewritten in place, which no
+//    kill can be made safe against.)
 //
-// The engine stands on the C++ standard library and POSIX alone.
+// Every read and every write gives the same bytes on Linux and on Windows:
+// section, key and value are bytes, and so is the file. File names are the
+// system layer's: bytes on Linux, UTF-8 on Windows.
+//
+// The engine stands on the C++ standard library and the system layer
+// (platform/system: POSIX on Linux, the Win32 API on Windows), nothing else.
 
 #include <stdexcept>
 #include <string>
@@ -35,8 +41,8 @@ private:
     std::string fileName_;
 };
 
-std::string readString(const std::string& fileName, std::string_view section,
-                       std::string_view key, std::string_view defaultValue);
+std::string readString(const std::string& fileName, std::string_view section, std::string_view key,
+                       std::string_view defaultValue);
 
 // Throws WriteError when the value holds CR, LF or NUL, when the section or key
 // name could not be read back, when the file is not a regular file or starts

@@ -1,6 +1,7 @@
 #include "IniText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ini {
 namespace {
@@ -48,8 +49,15 @@ struct Line {
     bool hasLineEnding() const { return next > end; }
 };
 
+bool isLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
 Line lineAt(std::string_view file, std::size_t begin) {
-    const std::size_t end = std::min(file.find_first_of("\r\n", begin), file.size());
+    // Not find_first_of, which calls memchr once for every byte of the file.
+    const auto stop =
+        std::find_if(file.begin() + static_cast<std::ptrdiff_t>(begin), file.end(), isLineBreak);
+    const auto end = static_cast<std::size_t>(stop - file.begin());
     std::size_t next = end;
     if (next < file.size())
         next += file.compare(next, 2, "\r\n") == 0 ? 2u : 1u;
@@ -80,13 +88,19 @@ std::optional<std::string_view> sectionNameOf(std::string_view line) {
 
 struct Entry {
     std::string_view key;
-    std::string_view value; // as stored: blanks and quotes still there
+    std::optional<std::string_view> value; // as stored: blanks and quotes still there
 };
 
+// A line holding "=" is an entry. So is a line that is just a key's name: the
+// Windows functions take it as that key with no value (a read gives the
+// default, a write makes it "key=value"), and the file manager, which reads
+// the first match, would never see a line added after it.
 std::optional<Entry> entryOf(std::string_view line) {
-    const std::size_t equals = line.find('=');
-    if (trimBlanks(line).starts_with(';') || equals == std::string_view::npos)
+    if (trimBlanks(line).starts_with(';'))
         return std::nullopt;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return Entry{trimBlanks(line), std::nullopt};
     return Entry{trimBlanks(line.substr(0, equals)), line.substr(equals + 1)};
 }
 
@@ -107,10 +121,10 @@ std::string storedForm(std::string_view value) {
 
 // Where a key stands in a file, or where it would go.
 struct Place {
-    std::optional<Line> section;    // header of the first section of that name
-    std::optional<Line> lastFilled; // that section's last non-blank line
-    std::optional<Line> keyLine;    // first line of that key in the section
-    std::string_view storedValue;   // the key line's text after its "="
+    std::optional<Line> section;                 // header of the first section of that name
+    std::optional<Line> lastFilled;              // that section's last non-blank line
+    std::optional<Line> keyLine;                 // first line of that key in the section
+    std::optional<std::string_view> storedValue; // the key line's text after its "=", if any
 };
 
 Place findKey(std::string_view file, std::string_view section, std::string_view key) {
@@ -139,26 +153,18 @@ Place findKey(std::string_view file, std::string_view section, std::string_view 
     return place;
 }
 
-std::string spliced(std::string_view file, std::size_t from, std::size_t to,
-                    std::string_view replacement) {
-    std::string result;
-    result.reserve(file.size() - (to - from) + replacement.size());
-    result.append(file.substr(0, from)).append(replacement).append(file.substr(to));
-    return result;
-}
-
 } // namespace
 
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
     const Place place = findKey(text, trimBlanks(section), trimBlanks(key));
-    if (!place.keyLine)
+    if (!place.storedValue)
         return std::nullopt;
-    return std::string(unquoted(place.storedValue));
+    return std::string(unquoted(*place.storedValue));
 }
 
-std::optional<std::string> withValue(std::string_view text, std::string_view section,
-                                     std::string_view key, std::string_view value) {
+std::optional<Edit> editFor(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view value) {
     section = trimBlanks(section);
     key = trimBlanks(key);
     const Place place = findKey(text, section, key);
@@ -166,13 +172,14 @@ std::optional<std::string> withValue(std::string_view text, std::string_view sec
     std::string_view lineEnding = lineEndingOf(text);
 
     if (place.keyLine) {
-        if (unquoted(place.storedValue) == value)
+        if (place.storedValue && unquoted(*place.storedValue) == value)
             return std::nullopt;
-        // The line keeps its indentation, its spelling of the key and its line ending.
+        // The line keeps its indentation, its spelling of the key and its line
+        // ending; a key line without "=" gains one.
         const Line line = *place.keyLine;
         const std::string_view old = line.textIn(text);
         const std::string keyPart(trimTrailingBlanks(old.substr(0, old.find('='))));
-        return spliced(text, line.begin, line.end, keyPart + '=' + stored);
+        return Edit{line.begin, line.end, keyPart + '=' + stored};
     }
 
     if (place.section) {
@@ -185,7 +192,7 @@ std::optional<std::string> withValue(std::string_view text, std::string_view sec
             lineEnding = "\r\n";
         std::string lines = last.hasLineEnding() ? "" : std::string(lineEnding);
         lines.append(key).append("=").append(stored).append(lineEnding);
-        return spliced(text, last.next, last.next, lines);
+        return Edit{last.next, last.next, std::move(lines)};
     }
 
     const bool endsOpen =
@@ -193,7 +200,22 @@ std::optional<std::string> withValue(std::string_view text, std::string_view sec
     std::string lines = endsOpen ? std::string(lineEnding) : "";
     lines.append("[").append(section).append("]").append(lineEnding);
     lines.append(key).append("=").append(stored).append(lineEnding);
-    return spliced(text, text.size(), text.size(), lines);
+    return Edit{text.size(), text.size(), std::move(lines)};
+}
+
+std::string Edit::appliedTo(std::string_view text) const {
+    std::string result;
+    result.reserve(text.size() - (to - from) + replacement.size());
+    result.append(text.substr(0, from)).append(replacement).append(text.substr(to));
+    return result;
+}
+
+std::optional<std::string> withValue(std::string_view text, std::string_view section,
+                                     std::string_view key, std::string_view value) {
+    const auto edit = editFor(text, section, key, value);
+    if (!edit)
+        return std::nullopt;
+    return edit->appliedTo(text);
 }
 
 bool isStorableValue(std::string_view value) {

@@ -6,8 +6,11 @@
 // A file is read line by line; a line ends at CR LF, LF or a lone CR. A UTF-8
 // byte-order mark at the very start is skipped. Section and key names match
 // without regard to ASCII letter case, blanks around them ignored; the first
-// matching section and, in it, the first matching key win.
+// matching section and, in it, the first matching key win. A key's line is
+// one holding "=", or one that is just the key's name: the Windows functions
+// take that as the key with no value, and so does this engine.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +18,8 @@
 namespace ini {
 
 // The value of `key` in `section`, or nothing when the section or key is
-// missing. Blanks around the value are dropped, and so is one matching pair of
-// enclosing double or single quotes.
+// missing or the key's line has no "=". Blanks around the value are dropped,
+// and so is one matching pair of enclosing double or single quotes.
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key);
 
@@ -26,6 +29,20 @@ std::optional<std::string> findValue(std::string_view text, std::string_view sec
 // `isStorableName` first.
 std::optional<std::string> withValue(std::string_view text, std::string_view section,
                                      std::string_view key, std::string_view value);
+
+// The same change as one splice, for a caller that writes the new file from
+// the old bytes and the replacement without building it whole in memory: the
+// bytes from `from` to `to` give way to `replacement`.
+struct Edit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string replacement;
+
+    std::string appliedTo(std::string_view text) const;
+};
+
+std::optional<Edit> editFor(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view value);
 
 // A value holding CR, LF or NUL would end its line early and could add lines of
 // its own to the file, so it is refused.

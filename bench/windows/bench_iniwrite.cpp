@@ -1,0 +1,127 @@
+// Writing IconLib into a 1 MiB WINCMD.INI with the engine's Windows half,
+// against copying the same file with the Windows API (read it, write it,
+// flush it), measured by turns in the same run so that both meet the same
+// machine. Prints the median time of each and their ratio.
+
+#include "IniEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace {
+
+// A WINCMD.INI-like file of about 1 MiB: a few hundred sections of plain
+// entries, with [Configuration] near the end.
+std::string makeWincmdIni() {
+    std::string text;
+    for (int section = 0; text.size() < (1u << 20) - 4096; ++section) {
+        text += "[Section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 40; ++key)
+            text += "Key" + std::to_string(key) + "=value number " +
+                    std::to_string(section * 40 + key) + " of the file manager\r\n";
+        text += "\r\n";
+    }
+    text += "[Configuration]\r\nIconLib=C:\\Icons\\old.icl\r\nShowHidden=1\r\n[Last]\r\nx=1\r\n";
+    return text;
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "bench_iniwrite: %s failed (error %lu)\n", what, ::GetLastError());
+    std::exit(1);
+}
+
+void writeWhole(const std::wstring& name, const std::string& bytes) {
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file == INVALID_HANDLE_VALUE ||
+        !::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size() || !::FlushFileBuffers(file) || !::CloseHandle(file))
+        fail("writing");
+}
+
+// The baseline: what any program must do at least to put a new copy of the
+// file on the disk.
+void copyFile(const std::wstring& from, const std::wstring& to) {
+    const HANDLE file = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size{};
+    if (file == INVALID_HANDLE_VALUE || !::GetFileSizeEx(file, &size))
+        fail("opening");
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        read != bytes.size() || !::CloseHandle(file))
+        fail("reading");
+    writeWhole(to, bytes);
+}
+
+template <typename Work> double millisecondsOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double median(std::vector<double> samples) {
+    std::ranges::sort(samples);
+    return samples[samples.size() / 2];
+}
+
+std::string utf8Of(const std::wstring& wide) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr,
+                                           nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+    utf8.resize(utf8.size() - 1);
+    return utf8;
+}
+
+} // namespace
+
+int main() {
+    wchar_t temporary[MAX_PATH + 1];
+    if (::GetTempPathW(MAX_PATH + 1, temporary) == 0)
+        fail("GetTempPathW");
+    const std::wstring folder =
+        std::wstring(temporary) + L"tolvane-bench-" + std::to_wstring(::GetCurrentProcessId());
+    if (!::CreateDirectoryW(folder.c_str(), nullptr))
+        fail("CreateDirectoryW");
+    const std::wstring original = folder + L"\\WINCMD.INI";
+    const std::wstring copy = folder + L"\\copy.ini";
+    const std::string contents = makeWincmdIni();
+    writeWhole(original, contents);
+    const std::string name = utf8Of(original);
+
+    // By turns, so that a slower moment of the machine falls on both alike.
+    constexpr int rounds = 200;
+    std::vector<double> copies;
+    std::vector<double> writes;
+    bool red = false;
+    for (int round = 0; round < rounds; ++round) {
+        copies.push_back(millisecondsOf([&] { copyFile(original, copy); }));
+        // Alternating values, so that every write changes the file.
+        red = !red;
+        writes.push_back(millisecondsOf([&] {
+            ini::writeString(name, "Configuration", "IconLib",
+                             red ? "C:\\Users\\user\\icons\\red.icl"
+                                 : "C:\\Users\\user\\icons\\blue.icl");
+        }));
+    }
+    ::DeleteFileW(copy.c_str());
+    ::DeleteFileW(original.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+
+    const double copyMs = median(copies);
+    const double writeMs = median(writes);
+    std::printf("%d rounds on a %zu-byte WINCMD.INI, medians:\n", rounds, contents.size());
+    std::printf("  copy of the file (read, write, flush): %8.3f ms\n", copyMs);
+    std::printf("  write IconLib into it:                 %8.3f ms\n", writeMs);
+    std::printf("write IconLib / copy: %.2f (target: at most 1.5)\n", writeMs / copyMs);
+}

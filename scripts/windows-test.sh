@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a Windows build's tests under Wine.
+#
+#   scripts/windows-test.sh BUILD_DIR [CTEST_ARGUMENT...]
+#
+# One wineserver stays up for the whole run, with Wine's own services, and all
+# of them are stopped afterwards, also when a test fails. Without that every
+# test costs seconds: each Wine start would bring up a server and services of
+# its own, which hold ctest's output pipe open until they time out. (Debian's
+# wineserver wrapper passes -p0, so the server is called directly.)
+set -euo pipefail
+build=$1
+shift
+source "$(dirname "$0")/wine-env.sh" "$build/wineprefix"
+
+mkdir -p "$WINEPREFIX"
+# It puts itself in the background once clients can reach it.
+setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true # one already up serves as well
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
+wine_prepare_prefix
+# The services now, with their output going nowhere: started by a test, they
+# would hold its output pipe open.
+"$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
+ctest --test-dir "$build" --output-on-failure "$@"

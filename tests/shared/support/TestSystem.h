@@ -1,0 +1,36 @@
+#pragma once
+
+// What the tests of both systems need done differently on each: posix/ and
+// windows/ hold the two sides.
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A symbolic link named `name` holding `target` as written (a relative target
+// is resolved from the link's folder), removed again with this object: the
+// link itself, never its target.
+class SymbolicLink {
+public:
+    SymbolicLink(const std::string& target, std::filesystem::path name);
+    SymbolicLink(const SymbolicLink&) = delete;
+    SymbolicLink& operator=(const SymbolicLink&) = delete;
+    ~SymbolicLink();
+
+    // Empty when the link was made, and otherwise why the system would not
+    // make one, for the test to skip.
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::filesystem::path name_;
+    std::string failure_;
+};
+
+// A test run as root on Linux carries on as the unprivileged user "nobody",
+// so that permission checks mean what they mean for a user: root passes them
+// all. Nothing to do on Windows, where the engine checks the read-only
+// attribute itself.
+void dropRootPrivileges();
+
+} // namespace testsupport

@@ -1,0 +1,327 @@
+// The INI engine on real files: what a read gives, what a write leaves on
+// disk, and how a failed write leaves the file. The same rows run on Linux
+// and on Windows; rows for what only one system has are marked so.
+
+#include "IniEngine.h"
+#include "Rows.h"
+#include "TIniFile.h"
+#include "TestFiles.h"
+#include "TestSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace std::string_literals;
+using testsupport::contentsOf;
+using testsupport::entriesOf;
+using testsupport::makeReadOnly;
+using testsupport::nameOf;
+using testsupport::put;
+using testsupport::RowName;
+using testsupport::sameBytes;
+using testsupport::TemporaryFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string wincmd = "[Configuration]\r\nIconLib=C:\\old.icl\r\n[Layout]\r\nx=1\r\n";
+const std::string utf16 = "\xFF\xFE[\0s\0]\0"s;
+
+class IniFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    TemporaryFolder folder;
+};
+
+// What a read is tried on: each row's fixture makes it in the test's folder
+// and gives its name.
+using ReadingFixture = fs::path (*)(const TemporaryFolder&);
+
+struct ReadingRow {
+    const char* name;
+    ReadingFixture make;
+};
+
+void PrintTo(const ReadingRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+fs::path missingFile(const TemporaryFolder& folder) {
+    return folder.path("WINCMD.INI");
+}
+
+fs::path missingFolder(const TemporaryFolder& folder) {
+    return folder.path("nowhere/WINCMD.INI");
+}
+
+fs::path folderOfTheName(const TemporaryFolder& folder) {
+    EXPECT_TRUE(fs::create_directory(folder.path("WINCMD.INI")));
+    return folder.path("WINCMD.INI");
+}
+
+fs::path utf16File(const TemporaryFolder& folder) {
+    EXPECT_TRUE(put(folder.path("WINCMD.INI"), utf16));
+    return folder.path("WINCMD.INI");
+}
+
+fs::path fileWithOtherSection(const TemporaryFolder& folder) {
+    EXPECT_TRUE(put(folder.path("WINCMD.INI"), "[Other]\r\nIconLib=x\r\n"));
+    return folder.path("WINCMD.INI");
+}
+
+#ifdef _WIN32
+fs::path device(const TemporaryFolder&) {
+    return "NUL";
+}
+#else
+fs::path device(const TemporaryFolder&) {
+    return "/dev/zero";
+}
+
+fs::path fifo(const TemporaryFolder& folder) {
+    EXPECT_EQ(::mkfifo(folder.path("WINCMD.INI").c_str(), 0644), 0);
+    return folder.path("WINCMD.INI");
+}
+
+fs::path unreadableFile(const TemporaryFolder& folder) {
+    EXPECT_TRUE(put(folder.path("WINCMD.INI"), wincmd));
+    EXPECT_EQ(::chmod(folder.path("WINCMD.INI").c_str(), 0200), 0);
+    return folder.path("WINCMD.INI");
+}
+#endif
+
+const ReadingRow readingRows[] = {
+    {"missing file", missingFile},
+    {"missing folder", missingFolder},
+    {"a folder", folderOfTheName},
+    {"a device", device},
+    {"a UTF-16 file", utf16File},
+    {"missing section", fileWithOtherSection},
+#ifndef _WIN32
+    {"a FIFO, without waiting for a writer", fifo},
+    {"an unreadable file", unreadableFile},
+#endif
+};
+
+class ReadingGivesTheDefault : public IniFile, public ::testing::WithParamInterface<ReadingRow> {};
+
+TEST_P(ReadingGivesTheDefault, WhenNothingMatches) {
+    const fs::path file = GetParam().make(folder);
+    EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", "default"), "default");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadingGivesTheDefault, ::testing::ValuesIn(readingRows), RowName());
+
+// A write that must fail, as each row's fixture sets it up.
+struct FailingWrite {
+    fs::path file;
+    std::string before; // what the file holds, where it is a file
+    std::string value = "/icons/red.icl";
+};
+
+using FailingFixture = FailingWrite (*)(const TemporaryFolder&);
+
+struct FailingRow {
+    const char* name;
+    FailingFixture make;
+};
+
+void PrintTo(const FailingRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+FailingWrite intoMissingFolder(const TemporaryFolder& folder) {
+    return {folder.path("nowhere/WINCMD.INI"), {}};
+}
+
+FailingWrite intoReadOnlyFile(const TemporaryFolder& folder) {
+    EXPECT_TRUE(put(folder.path("WINCMD.INI"), wincmd));
+    EXPECT_TRUE(makeReadOnly(folder.path("WINCMD.INI")));
+    return {folder.path("WINCMD.INI"), wincmd};
+}
+
+FailingWrite intoAFolder(const TemporaryFolder& folder) {
+    return {folderOfTheName(folder), {}};
+}
+
+FailingWrite intoUtf16File(const TemporaryFolder& folder) {
+    return {utf16File(folder), utf16};
+}
+
+FailingWrite valueWith(const TemporaryFolder& folder, std::string value) {
+    EXPECT_TRUE(put(folder.path("WINCMD.INI"), wincmd));
+    return {folder.path("WINCMD.INI"), wincmd, std::move(value)};
+}
+
+FailingWrite valueWithLineFeed(const TemporaryFolder& folder) {
+    return valueWith(folder, "/icons/red.icl\n[Injected]\nk=v");
+}
+
+FailingWrite valueWithCarriageReturn(const TemporaryFolder& folder) {
+    return valueWith(folder, "/icons/red.icl\r");
+}
+
+FailingWrite valueWithNul(const TemporaryFolder& folder) {
+    return valueWith(folder, "/icons/red.icl\0.txt"s);
+}
+
+#ifndef _WIN32
+FailingWrite intoReadOnlyFileInReadOnlyFolder(const TemporaryFolder& folder) {
+    FailingWrite write = intoReadOnlyFile(folder);
+    EXPECT_EQ(::chmod(folder.root().c_str(), 0555), 0);
+    return write;
+}
+
+FailingWrite intoFifo(const TemporaryFolder& folder) {
+    return {fifo(folder), {}};
+}
+#endif
+
+const FailingRow failingRows[] = {
+    {"missing folder", intoMissingFolder},
+    {"read-only file", intoReadOnlyFile},
+    {"a folder where the file should be", intoAFolder},
+    {"a UTF-16 file", intoUtf16File},
+    {"value with a line feed", valueWithLineFeed},
+    {"value with a carriage return", valueWithCarriageReturn},
+    {"value with a NUL", valueWithNul},
+#ifndef _WIN32
+    {"read-only folder and read-only file", intoReadOnlyFileInReadOnlyFolder},
+    {"a FIFO", intoFifo},
+#endif
+};
+
+class FailedWrite : public IniFile, public ::testing::WithParamInterface<FailingRow> {};
+
+TEST_P(FailedWrite, RaisesTheWriteErrorAndLeavesTheFileAsItWas) {
+    const FailingWrite write = GetParam().make(folder);
+    const bool isFile = fs::is_regular_file(write.file);
+    try {
+        TIniFile(nameOf(write.file)).WriteString("Configuration", "IconLib", write.value);
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const ini::WriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(write.file));
+    }
+    if (isFile) {
+        EXPECT_TRUE(sameBytes(contentsOf(write.file), write.before));
+    }
+    EXPECT_LE(entriesOf(folder.root()).size(), 1u) << "something was left beside the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FailedWrite, ::testing::ValuesIn(failingRows), RowName());
+
+TEST_F(IniFile, WritingCreatesAMissingFile) {
+    const fs::path file = folder.path("tolv.ini");
+    TIniFile(nameOf(file)).WriteString("main", "wcini_path", "/home/user/wc/WINCMD.INI");
+    EXPECT_TRUE(sameBytes(contentsOf(file), "[main]\r\nwcini_path=/home/user/wc/WINCMD.INI\r\n"));
+}
+
+TEST_F(IniFile, WritingReplacesTheValueAndLeavesNoTemporaryFile) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    TIniFile ini(nameOf(file));
+    ini.WriteString("Configuration", "IconLib", "/icons/red.icl");
+    EXPECT_TRUE(sameBytes(contentsOf(file),
+                          "[Configuration]\r\nIconLib=/icons/red.icl\r\n[Layout]\r\nx=1\r\n"));
+    EXPECT_EQ(ini.ReadString("Configuration", "IconLib", ""), "/icons/red.icl");
+    EXPECT_EQ(entriesOf(folder.root()), std::vector<std::string>{"WINCMD.INI"});
+}
+
+// The one line that tells the file manager which icons to use is the first
+// match: a write must land on it, not after it.
+TEST_F(IniFile, WritingReplacesAKeyLineWithoutEquals) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, "[Configuration]\r\nIconLib\r\nIconLib=C:\\later.icl\r\n"));
+    TIniFile ini(nameOf(file));
+    EXPECT_EQ(ini.ReadString("Configuration", "IconLib", "default"), "default");
+    ini.WriteString("Configuration", "IconLib", "/icons/red.icl");
+    EXPECT_TRUE(
+        sameBytes(contentsOf(file),
+                  "[Configuration]\r\nIconLib=/icons/red.icl\r\nIconLib=C:\\later.icl\r\n"));
+    EXPECT_EQ(ini.ReadString("Configuration", "IconLib", "default"), "/icons/red.icl");
+}
+
+TEST_F(IniFile, FileNamesBeyondAsciiAreTheSystemsNames) {
+    // "Ärger/Wincmd é.ini" in UTF-8: the bytes on Linux, UTF-16 for Windows.
+    const std::string folderName = "\xC3\x84rger";
+    const std::string fileName = folderName + "/Wincmd \xC3\xA9.ini";
+    ASSERT_TRUE(fs::create_directory(folder.path(folderName)));
+    TIniFile ini(nameOf(folder.path(fileName)));
+    ini.WriteString("Configuration", "IconLib", "/icons/\xC3\xA9t\xC3\xA9.icl");
+    EXPECT_EQ(ini.ReadString("Configuration", "IconLib", ""), "/icons/\xC3\xA9t\xC3\xA9.icl");
+    EXPECT_EQ(entriesOf(folder.path(folderName)), std::vector<std::string>{"Wincmd \xC3\xA9.ini"});
+    EXPECT_TRUE(sameBytes(contentsOf(folder.path(fileName)),
+                          "[Configuration]\r\nIconLib=/icons/\xC3\xA9t\xC3\xA9.icl\r\n"));
+}
+
+TEST_F(IniFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    ASSERT_TRUE(fs::create_directory(folder.path("real")));
+    const fs::path target = folder.path("real/WINCMD.INI");
+    const fs::path link = folder.path("link.ini");
+    ASSERT_TRUE(put(target, wincmd));
+    // A relative link, resolved from the link's own folder.
+    const testsupport::SymbolicLink made("real/WINCMD.INI", link);
+    if (!made.failure().empty())
+        GTEST_SKIP() << made.failure();
+
+    TIniFile(nameOf(link)).WriteString("Configuration", "IconLib", "/x.icl");
+    EXPECT_TRUE(
+        sameBytes(contentsOf(target), "[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n"));
+    // Still a link: what the target holds next shows through it.
+    ASSERT_TRUE(put(target, "[Configuration]\r\nIconLib=/later.icl\r\n"));
+    EXPECT_EQ(TIniFile(nameOf(link)).ReadString("Configuration", "IconLib", ""), "/later.icl");
+    EXPECT_EQ(entriesOf(folder.path("real")), std::vector<std::string>{"WINCMD.INI"});
+}
+
+TEST_F(IniFile, UnchangedValueWritesNothing) {
+    // A read-only file that already holds the value is no failure: there is nothing to write.
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    ASSERT_TRUE(makeReadOnly(file));
+    TIniFile(nameOf(file)).WriteString("configuration", "iconlib", "C:\\old.icl");
+    EXPECT_TRUE(sameBytes(contentsOf(file), wincmd));
+}
+
+#ifndef _WIN32
+// What only POSIX files have: modes, and folders that allow no new file.
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+TEST_F(IniFile, NewFileTakesTheModeTheUmaskAllows) {
+    const fs::path file = folder.path("tolv.ini");
+    TIniFile(nameOf(file)).WriteString("main", "wcini_path", "/home/user/wc/WINCMD.INI");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(file) & 0777, 0666 & ~mask);
+}
+
+TEST_F(IniFile, PermissionsAreKept) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    EXPECT_EQ(modeOf(file) & 07777, mode_t(0600));
+}
+
+TEST_F(IniFile, ReadOnlyFolderWithWritableFileIsRewrittenInPlace) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    ASSERT_EQ(::chmod(folder.root().c_str(), 0555), 0);
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    EXPECT_TRUE(
+        sameBytes(contentsOf(file), "[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n"));
+}
+#endif
+
+} // namespace
