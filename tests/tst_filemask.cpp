@@ -5,6 +5,7 @@
 
 #include "FileNames.h"
 #include "Files.h"
+#include "Paths.h"
 #include "TemporaryFolder.h"
 #include "Unprivileged.h"
 
@@ -309,9 +310,8 @@ void FileMaskTest::paths() {
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, child);
     QFETCH(QByteArray, parent);
-    QCOMPARE(QByteArray::fromStdString(filenames::childPath(folder.toStdString(), "red.icl")),
-             child);
-    QCOMPARE(QByteArray::fromStdString(filenames::parentFolder(folder.toStdString())), parent);
+    QCOMPARE(QByteArray::fromStdString(paths::childPath(folder.toStdString(), "red.icl")), child);
+    QCOMPARE(QByteArray::fromStdString(paths::parentFolder(folder.toStdString())), parent);
 }
 
 void FileMaskTest::letterCase_data() {
@@ -360,7 +360,7 @@ void FileMaskTest::letterCase() {
     }
     const std::string typed = path(name.toStdString());
 
-    const std::string found = filenames::resolveLetterCase(filenames::parentFolder(typed),
+    const std::string found = filenames::resolveLetterCase(paths::parentFolder(typed),
                                                            typed.substr(typed.rfind('/') + 1));
 
     QCOMPARE(QByteArray::fromStdString(found), expected);
