@@ -3,43 +3,46 @@
 
 #include "SettingsFile.h"
 
+#include <algorithm>
+
 namespace settings {
 namespace {
 
 constexpr std::string_view fileName = "tolv.ini";
 constexpr std::string_view desktopEntry = "share/applications/tolvane.desktop";
 
-// The folder keeps its closing "/", so an executable in "/" lies in "/".
-std::string folderOf(std::string_view path) {
-    return std::string(path.substr(0, path.rfind('/') + 1));
+bool isInstalledCopy(std::string_view executablePath, const Host& host) {
+    if (host.style == paths::Style::windows)
+        return std::ranges::any_of(host.programFilesFolders, [&](const std::string& folder) {
+            return paths::holdsPath(folder, executablePath, host.style);
+        });
+    // "/usr/local/bin/tolvane" is installed in the prefix "/usr/local".
+    const std::string prefix =
+        paths::parentFolder(paths::parentFolder(executablePath, host.style), host.style);
+    return host.exists(paths::childPath(prefix, desktopEntry, host.style));
 }
 
-// "/usr/local/bin/" gives "/usr/local/"; the root folder is its own parent.
-std::string parentOf(const std::string& folder) {
-    if (folder.size() <= 1)
-        return folder;
-    return folder.substr(0, folder.rfind('/', folder.size() - 2) + 1);
-}
-
-bool isInstalledCopy(const std::string& executableFolder, const Host& host) {
-    return host.exists(parentOf(executableFolder) + std::string(desktopEntry));
-}
-
-std::string inConfigFolder(const Host& host) {
-    const std::string configHome = host.xdgConfigHome.value_or(host.home + "/.config");
-    return configHome + "/tolvane/" + std::string(fileName);
+std::string inUserFolder(const Host& host) {
+    const auto in = [&host](std::string_view folder, std::string_view name) {
+        return paths::childPath(folder, name, host.style);
+    };
+    if (host.style == paths::Style::windows)
+        return in(in(host.appData, "Tolvane"), fileName);
+    const std::string configHome = host.xdgConfigHome.value_or(in(host.home, ".config"));
+    return in(in(configHome, "tolvane"), fileName);
 }
 
 } // namespace
 
 std::string settingsFileNameFor(std::string_view executablePath, const Host& host) {
-    const std::string folder = folderOf(executablePath);
-    if (isInstalledCopy(folder, host))
-        return inConfigFolder(host);
+    if (isInstalledCopy(executablePath, host))
+        return inUserFolder(host);
+    // The folder keeps its closing separator: C:\x.exe lies in C:\, /x in /.
+    const std::string folder = paths::folderOf(executablePath, host.style);
     const std::string besideExecutable = folder + std::string(fileName);
     if (host.exists(besideExecutable) || host.canCreateFilesIn(folder))
         return besideExecutable;
-    return inConfigFolder(host);
+    return inUserFolder(host);
 }
 
 } // namespace settings

@@ -1,6 +1,7 @@
 // Where WINCMD.INI lies: remembered in the settings file, asked for on the
 // first run and on "Change...", shown in the window.
 
+#include "Paths.h"
 #include "SettingsFile.h"
 #include "Unit1.h"
 
@@ -29,7 +30,8 @@ private:
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
     IniOpen1->setTitle("Select the location of WINCMD.INI");
-    IniOpen1->setInitialDir("./");
+    // ".\" on Windows: the current directory at the moment the dialog runs.
+    IniOpen1->setInitialDir(std::string{'.', paths::separatorOf()});
     IniOpen1->setOptions(TOpenDialog::ofAllowMultiSelect);
     IniOpen1->setFilter("WINCMD.INI file|wincmd.ini");
 

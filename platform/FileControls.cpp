@@ -1,10 +1,13 @@
 #include "FileControls.h"
 
 #include "FileNames.h"
+#include "Folders.h"
 #include "MessageBox.h"
 #include "NameText.h"
+#include "Paths.h"
 #include "TApplication.h"
 #include "WinePrefix.h"
+#include "posix/MountTable.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -17,38 +20,15 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-std::string currentDirectory() {
-    const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-    // The current directory can vanish under a running program; "/" is always there.
-    return path ? std::string(path.get()) : std::string("/");
-}
-
-// Path-wise: "/mnt/a" holds "/mnt/a/b" but not "/mnt/ab".
-bool holdsPath(std::string root, const std::string& path) {
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    if (root == "/")
-        return !path.empty() && path.front() == '/';
-    return path.compare(0, root.size(), root) == 0 &&
-           (path.size() == root.size() || path[root.size()] == '/');
-}
-
-} // namespace
+using paths::holdsPath;
+using sys::currentDirectory;
 
 // Fixes the height of every row, and indents a row by its depth when asked to.
 class RowDelegate : public QStyledItemDelegate {
@@ -259,7 +239,7 @@ void TFileListBox::setItemIndex(int index) {
 
 std::string TFileListBox::FileName() const {
     const int index = ItemIndex();
-    return index < 0 ? std::string() : filenames::childPath(directory_, Item(index));
+    return index < 0 ? std::string() : paths::childPath(directory_, Item(index));
 }
 
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -310,8 +290,8 @@ bool TDirectoryListBox::setDirectory(const std::string& folder) {
     // not become the current directory.
     filenames::FolderListing listing = read(folder);
     int error = listing.error;
-    if (error == 0 && ::chdir(folder.c_str()) != 0)
-        error = errno;
+    if (error == 0)
+        error = sys::setCurrentDirectory(folder);
     if (error != 0) {
         ShowUnreadableFolder(folder, error);
         // The highlight goes back to the folder whose contents are shown.
@@ -364,22 +344,23 @@ void TDirectoryListBox::openItem(const QModelIndex& index) {
 }
 
 void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
-    std::vector<FolderRow> rows;
-    rows.push_back({"/", "/", 0, true});
+    // The root, then each folder on the way down to the list's own.
+    std::string path = paths::rootOf(directory_);
+    std::vector<FolderRow> rows{{path, path, 0, true}};
     int depth = 0;
-    std::string path;
-    std::string_view rest = directory_;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view component = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (component.empty())
-            continue;
-        path.append("/").append(component);
-        rows.push_back({path, std::string(component), ++depth, true});
+    for (std::size_t start = path.size(); start < directory_.size();) {
+        std::size_t end = start;
+        while (end < directory_.size() && !paths::isSeparator(directory_[end]))
+            ++end;
+        if (end > start) {
+            std::string component = directory_.substr(start, end - start);
+            path = paths::childPath(path, component);
+            rows.push_back({path, std::move(component), ++depth, true});
+        }
+        start = end + 1;
     }
     for (std::string& name : listing.subfolders) {
-        std::string subfolder = filenames::childPath(directory_, name);
+        std::string subfolder = paths::childPath(directory_, name);
         rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
     }
     model_->setRows(std::move(rows));
@@ -394,63 +375,6 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
 
 namespace {
 
-// Mount points escape blanks, newlines and backslashes as three octal digits.
-std::string unescapeMountPath(std::string_view field) {
-    std::string path;
-    const auto isOctalDigit = [](char c) {
-        return c >= '0' && c <= '7';
-    };
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const bool octal = field[i] == '\\' && i + 3 < field.size() && isOctalDigit(field[i + 1]) &&
-                           isOctalDigit(field[i + 2]) && isOctalDigit(field[i + 3]);
-        if (octal) {
-            path.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                             (field[i + 3] - '0')));
-            i += 3;
-        } else {
-            path.push_back(field[i]);
-        }
-    }
-    return path;
-}
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const std::size_t space = line.find(' ', start);
-        const std::size_t end = space == std::string_view::npos ? line.size() : space;
-        if (end > start)
-            fields.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return fields;
-}
-
-bool isPseudoFileSystem(std::string_view type) {
-    static constexpr std::string_view pseudo[] = {
-        "proc",    "sysfs",     "devpts",      "devtmpfs", "cgroup",     "cgroup2", "securityfs",
-        "debugfs", "tracefs",   "mqueue",      "pstore",   "bpf",        "autofs",  "configfs",
-        "fusectl", "hugetlbfs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",    "selinuxfs"};
-    return std::find(std::begin(pseudo), std::end(pseudo), type) != std::end(pseudo);
-}
-
-bool isNetworkFileSystem(std::string_view type) {
-    static constexpr std::string_view network[] = {"nfs",   "nfs4",      "cifs",  "smb3",
-                                                   "smbfs", "sshfs",     "9p",    "ceph",
-                                                   "afs",   "glusterfs", "davfs", "ncpfs"};
-    return std::find(std::begin(network), std::end(network), type) != std::end(network);
-}
-
-// Memory file systems sit on no device, so the system's tmpfs mounts
-// (/dev/shm, /run, /sys/fs/cgroup) are left out with them.
-bool holdsFiles(std::string_view type, std::string_view source) {
-    if (isPseudoFileSystem(type))
-        return false;
-    return source.starts_with("/dev/") || isNetworkFileSystem(type) || type.starts_with("fuse.") ||
-           type == "fuse" || type == "fuseblk";
-}
-
 TDrive driveAt(const std::string& root) {
     return {displayName(root), root, root};
 }
@@ -458,40 +382,16 @@ TDrive driveAt(const std::string& root) {
 } // namespace
 
 std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo) {
-    std::vector<TDrive> drives{driveAt("/")};
-    std::string_view rest = mountInfo;
-    while (!rest.empty()) {
-        const std::size_t newline = rest.find('\n');
-        const std::string_view line = rest.substr(0, newline);
-        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
-
-        // ID, parent, device, root, mount point, options, optional fields, "-",
-        // file system type, source, super options.
-        const std::vector<std::string_view> fields = splitFields(line);
-        const auto firstOptional = fields.begin() + std::min<std::ptrdiff_t>(6, std::ssize(fields));
-        const auto separator = std::find(firstOptional, fields.end(), "-");
-        if (std::distance(separator, fields.end()) < 3)
-            continue;
-        const std::string mountPoint = unescapeMountPath(fields[4]);
-        const bool known = std::any_of(drives.begin(), drives.end(), [&](const TDrive& drive) {
-            return drive.root == mountPoint;
-        });
-        if (!known && holdsFiles(separator[1], separator[2]))
-            drives.push_back(driveAt(mountPoint));
-    }
+    std::vector<TDrive> drives;
+    for (const std::string& root : sys::posix::mountPointsFromMountInfo(mountInfo))
+        drives.push_back(driveAt(root));
     return drives;
 }
 
 std::vector<TDrive> mountedDrives() {
-    std::ifstream file("/proc/self/mountinfo", std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<TDrive> drives = drivesFromMountInfo(text);
-    // Containers bind-mount single files (/etc/hosts, /etc/resolv.conf) from a disk.
-    std::erase_if(drives, [](const TDrive& drive) {
-        struct stat status {};
-        return drive.root != "/" &&
-               (::stat(drive.root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode));
-    });
+    std::vector<TDrive> drives;
+    for (const std::string& root : sys::driveRoots())
+        drives.push_back(driveAt(root));
     return drives;
 }
 

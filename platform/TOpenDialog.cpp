@@ -2,8 +2,10 @@
 
 #include "TCustomListBox.h"
 
+#include "Folders.h"
 #include "MessageBox.h"
 #include "NameText.h"
+#include "Paths.h"
 
 #include <QAbstractListModel>
 #include <QCheckBox>
@@ -30,7 +32,6 @@
 #include <utility>
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // The entries of one folder: its subfolders, then its matching files. Names
@@ -101,7 +102,7 @@ std::string normalisedPath(const std::string& path) {
 }
 
 std::string resolvedPath(const std::string& folder, const std::string& name) {
-    return normalisedPath(name.starts_with('/') ? name : filenames::childPath(folder, name));
+    return normalisedPath(name.starts_with('/') ? name : paths::childPath(folder, name));
 }
 
 // The file a name stands for on Windows, where letter case does not tell
@@ -126,19 +127,8 @@ std::string withHomeFolder(const std::string& name) {
     if (name == "~")
         return homeFolder();
     if (name.starts_with("~/"))
-        return filenames::childPath(homeFolder(), std::string_view(name).substr(2));
+        return paths::childPath(homeFolder(), std::string_view(name).substr(2));
     return name;
-}
-
-std::string currentDirectory() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    return error ? std::string("/") : current.native();
-}
-
-bool isFolder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool hasWildcard(std::string_view name) {
@@ -262,8 +252,7 @@ void TOpenDialog::buildWidgets() {
 
     connect(lookIn_, &QComboBox::activated, this,
             [this](int index) { goTo(lookIn_->itemData(index).toByteArray().toStdString()); });
-    connect(upButton_, &QToolButton::clicked, this,
-            [this] { goTo(filenames::parentFolder(folder_)); });
+    connect(upButton_, &QToolButton::clicked, this, [this] { goTo(paths::parentFolder(folder_)); });
     connect(fileView_, &QListView::doubleClicked, this, &TOpenDialog::openEntry);
     connect(fileView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TOpenDialog::writeSelectionToEdit);
@@ -283,8 +272,8 @@ bool TOpenDialog::Execute() {
     loadFileTypes();
     // InitialDir is read now: "./" names the current directory of this moment.
     const std::string start =
-        resolvedPath(currentDirectory(), initialDir_.empty() ? "." : initialDir_);
-    if (!goTo(start, false) && !goTo(currentDirectory(), false))
+        resolvedPath(sys::currentDirectory(), initialDir_.empty() ? "." : initialDir_);
+    if (!goTo(start, false) && !goTo(sys::currentDirectory(), false))
         goTo("/", false);
     offer(displayName(fileName_),
           fileName_.empty() ? std::vector<std::string>{} : std::vector<std::string>{fileName_});
@@ -367,7 +356,7 @@ void TOpenDialog::showLookIn() {
     const QSignalBlocker blocker(lookIn_);
     lookIn_->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-    for (std::string folder = folder_; !folder.empty(); folder = filenames::parentFolder(folder)) {
+    for (std::string folder = folder_; !folder.empty(); folder = paths::parentFolder(folder)) {
         lookIn_->addItem(icon, displayName(folder), QByteArray::fromStdString(folder));
         if (folder == "/")
             break;
@@ -407,7 +396,7 @@ void TOpenDialog::openEntry(const QModelIndex& index) {
         return;
     const Entry& chosen = model_->entry(index.row());
     if (chosen.folder)
-        goTo(filenames::childPath(folder_, chosen.name));
+        goTo(paths::childPath(folder_, chosen.name));
     else
         acceptNames({chosen.name});
 }
@@ -429,7 +418,7 @@ void TOpenDialog::openChosen() {
         return;
     }
     const std::string first = foundPath(folder_, names.front());
-    if (isFolder(first)) {
+    if (sys::isFolder(first)) {
         if (goTo(first))
             offer(QString(), {});
         return;
@@ -440,8 +429,8 @@ void TOpenDialog::openChosen() {
 }
 
 void TOpenDialog::applyTypedPattern(const std::string& path) {
-    const std::string folder = filenames::resolvePathLetterCase(filenames::parentFolder(path));
-    const std::string pattern = path.substr(path.rfind('/') + 1);
+    const std::string folder = filenames::resolvePathLetterCase(paths::parentFolder(path));
+    const std::string pattern = paths::nameOf(path);
     filenames::FileMask previous = std::exchange(mask_, filenames::FileMask(pattern));
     if (!goTo(folder)) {
         mask_ = std::move(previous);
@@ -479,7 +468,7 @@ bool TOpenDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Backspace) {
-            goTo(filenames::parentFolder(folder_));
+            goTo(paths::parentFolder(folder_));
             return true;
         }
     }

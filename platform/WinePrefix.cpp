@@ -1,15 +1,13 @@
 #include "WinePrefix.h"
 
-#include "FileNames.h"
+#include "Folders.h"
+#include "Paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <memory>
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace wine {
 namespace {
@@ -20,21 +18,9 @@ std::optional<std::string> resolved(const std::string& path) {
     return real ? std::optional<std::string>(real.get()) : std::nullopt;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// `folder` is a leading part of `path` by whole names: "/a/b" leads "/a/b/c", not "/a/bc".
-bool leads(const std::string& folder, const std::string& path) {
-    if (folder == "/")
-        return path.starts_with('/');
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-struct FolderCloser {
-    void operator()(DIR* folder) const { ::closedir(folder); }
-};
+using paths::childPath;
+using paths::parentFolder;
+using sys::isFolder;
 
 // The nearest existing folder at or above `path`, resolved.
 std::optional<std::string> nearestResolvedFolder(std::string path) {
@@ -43,17 +29,16 @@ std::optional<std::string> nearestResolvedFolder(std::string path) {
             return resolved(path);
         if (path == "/" || path.empty())
             return std::nullopt;
-        path = filenames::parentFolder(path);
+        path = parentFolder(path);
     }
 }
 
 } // namespace
 
 std::optional<std::string> prefixOf(const std::string& file) {
-    auto folder = nearestResolvedFolder(filenames::parentFolder(file));
-    for (; folder;
-         folder = *folder == "/" ? std::nullopt : std::optional(filenames::parentFolder(*folder)))
-        if (isFolder(*folder + "/dosdevices"))
+    auto folder = nearestResolvedFolder(parentFolder(file));
+    for (; folder; folder = *folder == "/" ? std::nullopt : std::optional(parentFolder(*folder)))
+        if (isFolder(childPath(*folder, "dosdevices")))
             return folder;
     return std::nullopt;
 }
@@ -62,27 +47,23 @@ std::optional<std::string> userPrefix() {
     const char* configured = std::getenv("WINEPREFIX");
     const char* home = std::getenv("HOME");
     const std::string prefix = configured && *configured ? configured
-                               : home && *home           ? std::string(home) + "/.wine"
+                               : home && *home           ? childPath(home, ".wine")
                                                          : std::string();
-    if (prefix.empty() || !isFolder(prefix + "/dosdevices"))
+    if (prefix.empty() || !isFolder(childPath(prefix, "dosdevices")))
         return std::nullopt;
     return resolved(prefix);
 }
 
 std::vector<Drive> drivesOf(const std::string& prefix) {
-    const std::string devices = prefix + "/dosdevices";
+    const std::string devices = childPath(prefix, "dosdevices");
     std::vector<Drive> drives;
-    const std::unique_ptr<DIR, FolderCloser> folder(::opendir(devices.c_str()));
-    if (!folder)
-        return drives;
-    while (const dirent* entry = ::readdir(folder.get())) {
-        const std::string name = entry->d_name;
+    for (const std::string& name : sys::entryNames(devices).value_or(std::vector<std::string>())) {
         const auto letter = static_cast<unsigned char>(name[0]);
         // "c:" is a drive; "c::" is the raw device under it, and not for files.
         if (name.size() != 2 || name[1] != ':' || !std::isalpha(letter))
             continue;
         // realpath follows the link, a relative one from dosdevices/ itself.
-        if (auto target = resolved(devices + '/' + name); target && isFolder(*target))
+        if (auto target = resolved(childPath(devices, name)); target && isFolder(*target))
             drives.push_back({static_cast<char>(std::tolower(letter)), *target});
     }
     std::ranges::sort(drives, {}, &Drive::letter);
@@ -92,13 +73,14 @@ std::vector<Drive> drivesOf(const std::string& prefix) {
 std::optional<std::string> windowsPathOf(const std::string& file,
                                          const std::vector<Drive>& drives) {
     // The folder is resolved, the name kept: Wine follows a link to a file itself.
-    const auto folder = resolved(filenames::parentFolder(file));
+    const auto folder = resolved(parentFolder(file));
     if (!folder)
         return std::nullopt;
-    const std::string path = (*folder == "/" ? "" : *folder) + file.substr(file.rfind('/'));
+    const std::string path = childPath(*folder, paths::nameOf(file));
     const Drive* best = nullptr;
     for (const Drive& drive : drives)
-        if (leads(drive.target, path) && (!best || drive.target.size() > best->target.size()))
+        if (paths::holdsPath(drive.target, path) &&
+            (!best || drive.target.size() > best->target.size()))
             best = &drive;
     if (!best)
         return std::nullopt;

@@ -1,10 +1,11 @@
-// The file-name rules the file list and the open-file dialog share: which
-// names a mask takes, the order of a listing, what reading a folder yields,
-// how a filter splits into file types and which file a name typed in another
-// letter case stands for.
+// The file-name rules on Linux's own kinds of entries: what reading a folder
+// yields of links, pipes and names that are not UTF-8, folders that cannot be
+// read, and paths typed in another letter case. (The rules both systems share
+// are tried on both, in shared/tst_filerules.cpp.)
 
 #include "FileNames.h"
 #include "Files.h"
+#include "Paths.h"
 #include "TemporaryFolder.h"
 #include "Unprivileged.h"
 
@@ -41,19 +42,9 @@ private slots:
     void init();
     void cleanup();
 
-    void matches_data();
-    void matches();
-    void order_data();
-    void order();
     void listing();
     void unreadableFolder_data();
     void unreadableFolder();
-    void filter_data();
-    void filter();
-    void paths_data();
-    void paths();
-    void letterCase_data();
-    void letterCase();
     void pathLetterCase_data();
     void pathLetterCase();
 
@@ -70,139 +61,6 @@ void FileMaskTest::init() {
 
 void FileMaskTest::cleanup() {
     folder_.reset();
-}
-
-void FileMaskTest::matches_data() {
-    QTest::addColumn<QByteArray>("mask");
-    QTest::addColumn<QByteArrayList>("names");
-    QTest::addColumn<QByteArrayList>("expected");
-
-    // Letter case.
-    QTest::newRow("suffix in any letter case")
-        << QByteArray("*.icl")
-        << QByteArrayList{"a.icl", "B.ICL", "c.Icl", "d.ico", "e.iclx", "icl", "f.icl.bak"}
-        << QByteArrayList{"a.icl", "B.ICL", "c.Icl"};
-    QTest::newRow("mask in capitals")
-        << QByteArray("*.ICL") << QByteArrayList{"a.icl", "b.dll"} << QByteArrayList{"a.icl"};
-    QTest::newRow("whole name, letter case ignored")
-        << QByteArray("wincmd.ini") << QByteArrayList{"WINCMD.INI", "wincmd.ini.bak", "xwincmd.ini"}
-        << QByteArrayList{"WINCMD.INI"};
-    QTest::newRow("plain name matches in either letter case")
-        << QByteArray("wincmd.ini")
-        << QByteArrayList{"WINCMD.INI", "wincmd.ini", "wincmd.ini.bak", "xwincmd.ini", "other.ini"}
-        << QByteArrayList{"WINCMD.INI", "wincmd.ini"};
-    QTest::newRow("letters beyond ASCII keep their case")
-        << QByteArray("é.icl") << QByteArrayList{"é.icl", "É.icl"} << QByteArrayList{"é.icl"};
-
-    // Several patterns.
-    QTest::newRow("several patterns, blanks around them")
-        << QByteArray("*.icl ; *.dll") << QByteArrayList{"x.icl", "y.DLL", "z.exe"}
-        << QByteArrayList{"x.icl", "y.DLL"};
-    QTest::newRow("several patterns with blanks around them, second in capitals")
-        << QByteArray("*.icl; *.ICO") << QByteArrayList{"a.ICL", "b.ico", "c.dll", "d.icl.bak"}
-        << QByteArrayList{"a.ICL", "b.ico"};
-    QTest::newRow("blanks inside a pattern count")
-        << QByteArray("my *.icl") << QByteArrayList{"my a.icl", "mya.icl"}
-        << QByteArrayList{"my a.icl"};
-
-    // "?" is one character.
-    QTest::newRow("question mark is exactly one character")
-        << QByteArray("a?.icl") << QByteArrayList{"a.icl", "a1.icl", "A2.ICL", "a12.icl"}
-        << QByteArrayList{"a1.icl", "A2.ICL"};
-    QTest::newRow("question mark is exactly one character, letter case ignored")
-        << QByteArray("x?.ini") << QByteArrayList{"x1.ini", "xA.INI", "x12.ini", "x.ini"}
-        << QByteArrayList{"x1.ini", "xA.INI"};
-    QTest::newRow("question mark is one UTF-8 character")
-        << QByteArray("?.icl") << QByteArrayList{"é.icl", "ab.icl", "x.icl"}
-        << QByteArrayList{"é.icl", "x.icl"};
-    QTest::newRow("question mark is one character of a UTF-8 name")
-        << QByteArray("caf?.ini") << QByteArrayList{"café.ini", "cafe.ini", "caf.ini"}
-        << QByteArrayList{"café.ini", "cafe.ini"};
-    QTest::newRow("question mark over three and four bytes")
-        << QByteArray("x?y") << QByteArrayList{"x€y", "x😀y", "x€€y", "xy"}
-        << QByteArrayList{"x€y", "x😀y"};
-    QTest::newRow("a byte that is not UTF-8 is one character")
-        << QByteArray("caf?.ini") << QByteArrayList{"caf\xE9.ini", "caf\xE9\xE9.ini"}
-        << QByteArrayList{"caf\xE9.ini"};
-
-    // "*" and going back.
-    QTest::newRow("star in the middle")
-        << QByteArray("lib*set.icl")
-        << QByteArrayList{"libset.icl", "lib-big-set.icl", "libsets.icl", "xlibset.icl"}
-        << QByteArrayList{"libset.icl", "lib-big-set.icl"};
-    QTest::newRow("star has to go back over a false start")
-        << QByteArray("*a*b") << QByteArrayList{"aab", "acb", "ba", "abab"}
-        << QByteArrayList{"aab", "acb", "abab"};
-    QTest::newRow("stars backtrack")
-        << QByteArray("a*b*c.ini")
-        << QByteArrayList{"aXbYc.ini", "abc.ini", "abbc.ini", "acb.ini", "abc.ini.x"}
-        << QByteArrayList{"aXbYc.ini", "abc.ini", "abbc.ini"};
-    // A Latin-1 "©" is the second byte of a UTF-8 "é": a star that stopped
-    // inside a character would let it match.
-    QTest::newRow("star never stops inside a character")
-        << QByteArray("*\xA9*") << QByteArrayList{"caf\xC3\xA9.ini", "\xA9 notice.txt"}
-        << QByteArrayList{"\xA9 notice.txt"};
-
-    // Every file.
-    QTest::newRow("star dot star takes names without a dot")
-        << QByteArray("*.*") << QByteArrayList{"README", "a.b"} << QByteArrayList{"README", "a.b"};
-    QTest::newRow("star dot star lists names without a dot")
-        << QByteArray("*.*") << QByteArrayList{"README", "a.txt"}
-        << QByteArrayList{"README", "a.txt"};
-    QTest::newRow("star dot star among other patterns")
-        << QByteArray("*.icl; *.*") << QByteArrayList{"README", "a.txt"}
-        << QByteArrayList{"README", "a.txt"};
-    QTest::newRow("star dot star is special only as a whole pattern")
-        << QByteArray("a*.*") << QByteArrayList{"abc", "a.b", "b.c"} << QByteArrayList{"a.b"};
-    QTest::newRow("empty mask lists every file")
-        << QByteArray("") << QByteArrayList{"one", "two.icl"} << QByteArrayList{"one", "two.icl"};
-    QTest::newRow("separators and blanks alone list every file")
-        << QByteArray(" ; ;") << QByteArrayList{"one", "two.icl"}
-        << QByteArrayList{"one", "two.icl"};
-}
-
-void FileMaskTest::matches() {
-    QFETCH(QByteArray, mask);
-    QFETCH(QByteArrayList, names);
-    QFETCH(QByteArrayList, expected);
-    const filenames::FileMask fileMask(mask.toStdString());
-
-    QByteArrayList matched;
-    for (const QByteArray& name : names)
-        if (fileMask.matches(name.toStdString()))
-            matched << name;
-
-    QCOMPARE(matched, expected);
-}
-
-void FileMaskTest::order_data() {
-    QTest::addColumn<QByteArray>("first");
-    QTest::addColumn<QByteArray>("second");
-
-    QTest::newRow("letter case ignored") << QByteArray("a") << QByteArray("B");
-    QTest::newRow("a later letter beats an earlier case") << QByteArray("ab") << QByteArray("AC");
-    QTest::newRow("punctuation between capitals and small letters goes first")
-        << QByteArray("_.icl") << QByteArray("A.icl");
-    QTest::newRow("equal but for case: by bytes") << QByteArray("A.icl") << QByteArray("a.icl");
-    QTest::newRow("equal but for case: the first difference decides")
-        << QByteArray("Ab.icl") << QByteArray("aB.icl");
-    QTest::newRow("a shorter name first, whatever its case")
-        << QByteArray("ab") << QByteArray("ABC");
-    QTest::newRow("bytes beyond ASCII after every letter") << QByteArray("z") << QByteArray("é");
-    // Were "É" and "é" folded together, "éa" would come before "Éb".
-    QTest::newRow("letters beyond ASCII by their bytes") << QByteArray("Éb") << QByteArray("éa");
-}
-
-void FileMaskTest::order() {
-    QFETCH(QByteArray, first);
-    QFETCH(QByteArray, second);
-    const std::string left = first.toStdString();
-    const std::string right = second.toStdString();
-
-    QVERIFY(filenames::lessIgnoringAsciiCase(left, right));
-    QVERIFY(!filenames::lessIgnoringAsciiCase(right, left));
-    QVERIFY(!filenames::lessIgnoringAsciiCase(left, left));
-    QVERIFY(!filenames::lessIgnoringAsciiCase(right, right));
 }
 
 void FileMaskTest::listing() {
@@ -259,111 +117,6 @@ void FileMaskTest::unreadableFolder() {
     QCOMPARE(listing.error, error);
     QVERIFY(listing.subfolders.empty());
     QVERIFY(listing.files.empty());
-}
-
-void FileMaskTest::filter_data() {
-    QTest::addColumn<QByteArray>("filter");
-    QTest::addColumn<QByteArrayList>("descriptionsAndMasks");
-
-    QTest::newRow("one file type") << QByteArray("Icon Libraries (*.icl)|*.icl")
-                                   << QByteArrayList{"Icon Libraries (*.icl)", "*.icl"};
-    QTest::newRow("several file types, several patterns")
-        << QByteArray("Icons|*.icl;*.dll|All files|*")
-        << QByteArrayList{"Icons", "*.icl;*.dll", "All files", "*"};
-    QTest::newRow("empty filter") << QByteArray("") << QByteArrayList{};
-    QTest::newRow("a description alone") << QByteArray("Orphan") << QByteArrayList{};
-    QTest::newRow("empty mask kept: every file") << QByteArray("All|") << QByteArrayList{"All", ""};
-    QTest::newRow("empty description kept") << QByteArray("|*.icl") << QByteArrayList{"", "*.icl"};
-    QTest::newRow("blanks kept for the mask to ignore")
-        << QByteArray(" Icons | *.icl ") << QByteArrayList{" Icons ", " *.icl "};
-    QTest::newRow("UTF-8 description")
-        << QByteArray("Bibliothèques|*.icl") << QByteArrayList{"Bibliothèques", "*.icl"};
-}
-
-void FileMaskTest::filter() {
-    QFETCH(QByteArray, filter);
-    QFETCH(QByteArrayList, descriptionsAndMasks);
-
-    QByteArrayList split;
-    for (const filenames::FileType& type : filenames::splitFilter(filter.toStdString()))
-        split << QByteArray::fromStdString(type.description)
-              << QByteArray::fromStdString(type.mask);
-
-    QCOMPARE(split, descriptionsAndMasks);
-}
-
-void FileMaskTest::paths_data() {
-    QTest::addColumn<QByteArray>("folder");
-    QTest::addColumn<QByteArray>("child");  // the folder joined with "red.icl"
-    QTest::addColumn<QByteArray>("parent"); // the folder that holds the folder
-    QTest::newRow("root") << QByteArray("/") << QByteArray("/red.icl") << QByteArray("/");
-    QTest::newRow("right under the root")
-        << QByteArray("/icons") << QByteArray("/icons/red.icl") << QByteArray("/");
-    QTest::newRow("deeper") << QByteArray("/home/ann/icons")
-                            << QByteArray("/home/ann/icons/red.icl") << QByteArray("/home/ann");
-    QTest::newRow("closing slash")
-        << QByteArray("/icons/") << QByteArray("/icons/red.icl") << QByteArray("/icons");
-}
-
-void FileMaskTest::paths() {
-    QFETCH(QByteArray, folder);
-    QFETCH(QByteArray, child);
-    QFETCH(QByteArray, parent);
-    QCOMPARE(QByteArray::fromStdString(filenames::childPath(folder.toStdString(), "red.icl")),
-             child);
-    QCOMPARE(QByteArray::fromStdString(filenames::parentFolder(folder.toStdString())), parent);
-}
-
-void FileMaskTest::letterCase_data() {
-    QTest::addColumn<QByteArrayList>("tree"); // "name/" is a folder, anything else a file
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("expected");
-
-    QTest::newRow("exact name") << QByteArrayList{"WINCMD.INI"} << QByteArray("WINCMD.INI")
-                                << QByteArray("WINCMD.INI");
-    QTest::newRow("one variant") << QByteArrayList{"WINCMD.INI", "wincmd.ini.bak", "xwincmd.ini"}
-                                 << QByteArray("wincmd.ini") << QByteArray("WINCMD.INI");
-    QTest::newRow("several variants, one spelled exactly")
-        << QByteArrayList{"WINCMD.INI", "WinCmd.Ini", "wincmd.ini"} << QByteArray("WinCmd.Ini")
-        << QByteArray("WinCmd.Ini");
-    QTest::newRow("several variants, none spelled exactly: the name as typed")
-        << QByteArrayList{"WINCMD.INI", "WinCmd.Ini"} << QByteArray("wincmd.ini")
-        << QByteArray("wincmd.ini");
-    QTest::newRow("no variant: the name as typed")
-        << QByteArrayList{"other.ini"} << QByteArray("wincmd.ini") << QByteArray("wincmd.ini");
-    QTest::newRow("missing folder: the name as typed")
-        << QByteArrayList{} << QByteArray("missing/wincmd.ini") << QByteArray("wincmd.ini");
-    // Windows keeps one name for a file or a folder.
-    QTest::newRow("a folder is a variant too")
-        << QByteArrayList{"WINCMD.INI/"} << QByteArray("wincmd.ini") << QByteArray("WINCMD.INI");
-    QTest::newRow("a folder and a file are two variants")
-        << QByteArrayList{"WINCMD.INI/", "WinCmd.Ini"} << QByteArray("wincmd.ini")
-        << QByteArray("wincmd.ini");
-    QTest::newRow("hidden name") << QByteArrayList{".Wine/"} << QByteArray(".wine")
-                                 << QByteArray(".Wine");
-    // As in the masks of file types.
-    QTest::newRow("letters beyond ASCII keep their case")
-        << QByteArrayList{"É.ini"} << QByteArray("é.ini") << QByteArray("é.ini");
-    QTest::newRow("name that is not UTF-8")
-        << QByteArrayList{"CAF\xE9.INI"} << QByteArray("caf\xE9.ini") << QByteArray("CAF\xE9.INI");
-}
-
-void FileMaskTest::letterCase() {
-    QFETCH(QByteArrayList, tree);
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArray, expected);
-    for (const QByteArray& entry : tree) {
-        if (entry.endsWith('/'))
-            QVERIFY(makeFolder(path(entry.chopped(1).toStdString())));
-        else
-            QVERIFY(makeFile(path(entry.toStdString())));
-    }
-    const std::string typed = path(name.toStdString());
-
-    const std::string found = filenames::resolveLetterCase(filenames::parentFolder(typed),
-                                                           typed.substr(typed.rfind('/') + 1));
-
-    QCOMPARE(QByteArray::fromStdString(found), expected);
 }
 
 void FileMaskTest::pathLetterCase_data() {

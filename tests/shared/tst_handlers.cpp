@@ -3,6 +3,7 @@
 // the user can give and every write that can fail.
 
 #include "FakeLayer.h"
+#include "Paths.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ TEST_F(HandlerTest, DialogIsPreparedBeforeItFirstRuns) {
     ASSERT_EQ(layer().record.dialogRuns.size(), 1u);
     const fakelayer::DialogRun& run = layer().record.dialogRuns.front();
     EXPECT_EQ(run.title, "Select the location of WINCMD.INI");
-    EXPECT_EQ(run.initialDir, "./");
+    EXPECT_EQ(run.initialDir, (std::string{'.', paths::separatorOf()}));
     EXPECT_EQ(run.options, TOpenDialog::ofAllowMultiSelect);
     EXPECT_EQ(run.filter, "WINCMD.INI file|wincmd.ini");
 }

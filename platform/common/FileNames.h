@@ -2,7 +2,8 @@
 
 // File names as the file browsers of this program treat them: byte strings,
 // exactly as the file system gives them, matched against the masks of file
-// types and sorted the way a Windows user expects, letter case ignored.
+// types and sorted the way a Windows user expects, letter case ignored. The
+// system is asked through its layer (Folders.h), so this builds for both.
 
 #include <string>
 #include <string_view>
@@ -37,9 +38,10 @@ bool lessIgnoringAsciiCase(std::string_view left, std::string_view right);
 struct FolderListing {
     // Every subfolder, hidden ones too: a Wine prefix lives in ~/.wine.
     std::vector<std::string> subfolders;
-    // The regular files the mask matches, hidden ones left out.
+    // The ordinary files the mask matches, hidden ones left out (sys::listFolder).
     std::vector<std::string> files;
-    // 0, or the errno of the failure to read the folder; then both lists are empty.
+    // 0, or the system's code for the failure to read the folder (errno on
+    // Linux, GetLastError() on Windows); then both lists are empty.
     int error = 0;
 };
 
@@ -58,13 +60,7 @@ struct FileType {
 // without its mask at the end makes no file type.
 std::vector<FileType> splitFilter(std::string_view filter);
 
-// `name` inside `folder`, with one "/" between them, also when the folder is "/".
-std::string childPath(const std::string& folder, std::string_view name);
-
-// The folder that holds `path`; "/" for "/" itself and for names right under it.
-std::string parentFolder(const std::string& path);
-
-// The spelling under which `folder` holds `name` (one component, no "/"),
+// The spelling under which `folder` holds `name` (one component, no separator),
 // found as Windows finds a name typed in any letter case: `name` itself when
 // an entry of exactly that name exists; else the one entry whose name differs
 // from it in ASCII letter case alone; else, when none does or several do,
@@ -76,7 +72,8 @@ std::string resolveLetterCase(const std::string& folder, const std::string& name
 // The absolute `path`, free of "." and "..", with each component resolved by
 // resolveLetterCase in the folder resolved before it:
 // "/HOME/u/WC/wincmd.ini" can become "/home/u/wc/WINCMD.INI". Components from
-// the first missing folder on stand as they are.
+// the first missing folder on stand as they are. (Windows finds such names
+// itself; the rule is the same there, its root "C:\" kept as it stands.)
 std::string resolvePathLetterCase(const std::string& path);
 
 } // namespace filenames

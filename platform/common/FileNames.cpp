@@ -1,19 +1,14 @@
 #include "FileNames.h"
 
-#include <algorithm>
-#include <cerrno>
+#include "AsciiCase.h"
+#include "Folders.h"
+#include "Paths.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace filenames {
 
 namespace {
-
-unsigned char foldAsciiCase(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
 
 // Names are sequences of characters, not bytes: neither "?" nor a "*" may stop
 // inside a UTF-8 sequence, or a Latin-1 "©" in a mask would match the second
@@ -55,17 +50,6 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char l, char r) { return foldAsciiCase(l) == foldAsciiCase(r); });
-}
-
-bool entryExists(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
-}
-
 std::vector<std::string_view> splitAt(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (;;) {
@@ -85,45 +69,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
-enum class Kind { folder, file, other };
-
-// The type readdir gives is trusted; only links and entries of unknown type
-// cost a stat, and that stat follows the link.
-Kind kindOf(int folderFd, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
-        return Kind::folder;
-    if (entry.d_type == DT_REG)
-        return Kind::file;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return Kind::other;
-    struct stat status {};
-    if (::fstatat(folderFd, entry.d_name, &status, 0) != 0)
-        return Kind::other;
-    if (S_ISDIR(status.st_mode))
-        return Kind::folder;
-    return S_ISREG(status.st_mode) ? Kind::file : Kind::other;
-}
-
-void take(const dirent& entry, Kind kind, const FileMask* mask, FolderListing& listing) {
-    const std::string_view name(entry.d_name);
-    if (kind == Kind::folder && name != "." && name != "..")
-        listing.subfolders.emplace_back(name);
-    else if (kind == Kind::file && mask && name.front() != '.' && mask->matches(name))
-        listing.files.emplace_back(name);
-}
-
-// Answers 0, or the errno of a failed readdir.
-int readEntries(DIR* stream, const FileMask* mask, FolderListing& listing) {
-    const int folderFd = ::dirfd(stream);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry)
-            return errno;
-        take(*entry, kindOf(folderFd, *entry), mask, listing);
-    }
-}
-
 void sortNames(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(), lessIgnoringAsciiCase);
 }
@@ -131,19 +76,12 @@ void sortNames(std::vector<std::string>& names) {
 // Without a mask, files are left unread: the folder list has no use for them,
 // and a folder may hold a great many.
 FolderListing read(const std::string& folder, const FileMask* mask) {
-    FolderListing listing;
-    DIR* stream = ::opendir(folder.c_str());
-    if (!stream) {
-        listing.error = errno;
-        return listing;
-    }
-    listing.error = readEntries(stream, mask, listing);
-    ::closedir(stream);
-    // Half a folder would look like the whole of it.
-    if (listing.error != 0) {
-        listing.subfolders.clear();
-        listing.files.clear();
-    }
+    sys::FolderEntries entries =
+        sys::listFolder(folder, mask ? sys::FilesToo::yes : sys::FilesToo::no);
+    FolderListing listing{std::move(entries.folders), {}, entries.error};
+    if (mask)
+        std::ranges::copy_if(std::move(entries.files), std::back_inserter(listing.files),
+                             [mask](const std::string& name) { return mask->matches(name); });
     sortNames(listing.subfolders);
     sortNames(listing.files);
     return listing;
@@ -197,50 +135,35 @@ std::vector<FileType> splitFilter(std::string_view filter) {
     return types;
 }
 
-std::string childPath(const std::string& folder, std::string_view name) {
-    std::string path = folder.ends_with('/') ? folder : folder + '/';
-    return path.append(name);
-}
-
-std::string parentFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
 std::string resolveLetterCase(const std::string& folder, const std::string& name) {
-    // The exact name costs one stat; only a miss reads the whole folder.
-    if (name.empty() || entryExists(childPath(folder, name)))
+    // The exact name costs one look; only a miss reads the whole folder.
+    if (name.empty() || sys::exists(paths::childPath(folder, name)))
         return name;
-    DIR* stream = ::opendir(folder.c_str());
-    if (!stream)
-        return name;
-    // The exact name, where stat could not see it (a dangling link, a folder
-    // that may be read but not searched), is a variant of itself: alone it is
-    // found, beside others it leaves several.
-    std::string found;
-    int variants = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (!entry)
-            break;
-        if (equalsIgnoringAsciiCase(entry->d_name, name)) {
-            found = entry->d_name;
-            ++variants;
-        }
-    }
     // Half a folder might hide a second variant.
-    const bool failed = errno != 0;
-    ::closedir(stream);
-    return variants == 1 && !failed ? found : name;
+    const auto names = sys::entryNames(folder);
+    if (!names)
+        return name;
+    // The exact name, where the look could not see it (a folder that may be
+    // read but not searched), is a variant of itself: alone it is found,
+    // beside others it leaves several.
+    const auto isVariant = [&name](const std::string& entry) {
+        return equalsIgnoringAsciiCase(entry, name);
+    };
+    const auto found = std::ranges::find_if(*names, isVariant);
+    return std::ranges::count_if(*names, isVariant) == 1 ? *found : name;
 }
 
 std::string resolvePathLetterCase(const std::string& path) {
-    std::string resolved = "/";
-    for (const std::string_view part : splitAt(path, '/')) {
-        if (part.empty())
-            continue;
-        resolved = childPath(resolved, resolveLetterCase(resolved, std::string(part)));
+    // The root stands as it is; each name below it is resolved in turn.
+    std::string resolved = paths::rootOf(path);
+    for (std::size_t start = resolved.size(); start < path.size();) {
+        std::size_t end = start;
+        while (end < path.size() && !paths::isSeparator(path[end]))
+            ++end;
+        if (end > start)
+            resolved = paths::childPath(
+                resolved, resolveLetterCase(resolved, path.substr(start, end - start)));
+        start = end + 1;
     }
     return resolved;
 }

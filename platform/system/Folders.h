@@ -1,0 +1,78 @@
+#pragma once
+
+// What the file browser and the settings file ask of the operating system
+// about folders, the running program and the drives, behind one interface
+// for both systems: POSIX on Linux (posix/Folders.cpp), the Win32 API on
+// Windows (windows/Folders.cpp). Names are byte strings as in System.h: on
+// Linux the bytes the system takes, on Windows UTF-8 with "\" as separator.
+//
+// An error is the system's own code for it, 0 for none: errno on Linux,
+// GetLastError() on Windows.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+// The process's current directory, absolute. A current directory that has
+// vanished under the program gives the root of the system's first drive.
+std::string currentDirectory();
+
+// Makes `folder` the process's current directory: 0, or why not.
+int setCurrentDirectory(const std::string& folder);
+
+// Whether `path` names a folder, after following symbolic links.
+bool isFolder(const std::string& path);
+
+// Whether anything at all goes by `path`: a file, a folder, a device, or a
+// symbolic link, even one that leads nowhere.
+bool exists(const std::string& path);
+
+// Whether this user can make a file in `folder` now: on Windows a file is
+// made there and deleted again, since only trying answers for every kind of
+// access rule.
+bool canCreateFilesIn(const std::string& folder);
+
+// Makes the one folder `folder`: 0, also when it is there already, or why not.
+// On Linux only its owner may enter it.
+int createFolder(const std::string& folder);
+
+// The full path of the running executable, as the system reports it: on
+// Linux with symbolic links resolved, on Windows its module file name.
+std::string executablePath();
+
+// The value of an environment variable; nothing when it is unset.
+std::optional<std::string> environmentVariable(const std::string& name);
+
+// What a folder holds for a file browser, unsorted.
+struct FolderEntries {
+    // Every subfolder, hidden ones too (a Wine prefix lives in ~/.wine), but
+    // not "." and "..". A symbolic link counts as what it leads to.
+    std::vector<std::string> folders;
+    // The ordinary files: regular ones (after following a symbolic link), not
+    // hidden. Hidden is a name starting with "." on Linux, the hidden or
+    // system attribute on Windows.
+    std::vector<std::string> files;
+    // 0, or why the folder could not be read; then both lists are empty, as
+    // half a folder would look like the whole of it.
+    int error = 0;
+};
+
+enum class FilesToo { no, yes };
+
+// The subfolders of `folder`, and its ordinary files when asked: a folder
+// list has no use for the files, and a folder may hold a great many.
+FolderEntries listFolder(const std::string& folder, FilesToo files);
+
+// The name of every entry of `folder`, of whatever kind, hidden too, but not
+// "." and "..". Nothing when the folder cannot be read whole.
+std::optional<std::vector<std::string>> entryNames(const std::string& folder);
+
+// The roots of the drives that hold files. On Linux "/" first, then the
+// mount points from the mount table (posix/MountTable.h); on Windows the
+// lettered drives ("C:\") in letter order, each asked only for its type,
+// never for its volume, which may be slow or wake a disk.
+std::vector<std::string> driveRoots();
+
+} // namespace sys

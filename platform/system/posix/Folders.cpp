@@ -1,0 +1,158 @@
+// Folders, the running program and the drives on POSIX, with Linux's
+// /proc for the executable and the mount table.
+
+#include "Folders.h"
+
+#include "MountTable.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string_view>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sys {
+namespace {
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+using FolderStream = std::unique_ptr<DIR, FolderCloser>;
+
+bool isDotOrDotDot(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+enum class Kind { folder, file, other };
+
+// The type readdir gives is trusted; only links and entries of unknown type
+// cost a stat, and that stat follows the link.
+Kind kindOf(int folderFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR)
+        return Kind::folder;
+    if (entry.d_type == DT_REG)
+        return Kind::file;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return Kind::other;
+    struct stat status {};
+    if (::fstatat(folderFd, entry.d_name, &status, 0) != 0)
+        return Kind::other;
+    if (S_ISDIR(status.st_mode))
+        return Kind::folder;
+    return S_ISREG(status.st_mode) ? Kind::file : Kind::other;
+}
+
+// Calls `take` with each entry but "." and ".."; 0, or the errno of a failed readdir.
+template <typename Take> int readEntries(DIR* stream, Take take) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry)
+            return errno;
+        if (!isDotOrDotDot(entry->d_name))
+            take(*entry);
+    }
+}
+
+} // namespace
+
+std::string currentDirectory() {
+    const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+    // The current directory can vanish under a running program; "/" is always there.
+    return path ? std::string(path.get()) : std::string("/");
+}
+
+int setCurrentDirectory(const std::string& folder) {
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool canCreateFilesIn(const std::string& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+int createFolder(const std::string& folder) {
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+std::string executablePath() {
+    // The link's size says nothing about its target's length under /proc:
+    // read until the target fits.
+    for (std::size_t size = 256;; size *= 2) {
+        std::string path(size, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) < size) {
+            path.resize(static_cast<std::size_t>(length));
+            return path;
+        }
+    }
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+FolderEntries listFolder(const std::string& folder, FilesToo files) {
+    FolderEntries entries;
+    const FolderStream stream(::opendir(folder.c_str()));
+    if (!stream) {
+        entries.error = errno;
+        return entries;
+    }
+    const int folderFd = ::dirfd(stream.get());
+    entries.error = readEntries(stream.get(), [&](const dirent& entry) {
+        const std::string_view name(entry.d_name);
+        // Without files asked for, a file costs no stat.
+        if (files == FilesToo::no && entry.d_type == DT_REG)
+            return;
+        const Kind kind = kindOf(folderFd, entry);
+        if (kind == Kind::folder)
+            entries.folders.emplace_back(name);
+        else if (kind == Kind::file && files == FilesToo::yes && !name.starts_with('.'))
+            entries.files.emplace_back(name);
+    });
+    if (entries.error != 0) {
+        entries.folders.clear();
+        entries.files.clear();
+    }
+    return entries;
+}
+
+std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
+    const FolderStream stream(::opendir(folder.c_str()));
+    if (!stream)
+        return std::nullopt;
+    std::vector<std::string> names;
+    if (readEntries(stream.get(), [&](const dirent& entry) { names.emplace_back(entry.d_name); }) !=
+        0)
+        return std::nullopt;
+    return names;
+}
+
+std::vector<std::string> driveRoots() {
+    std::ifstream file("/proc/self/mountinfo", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> roots = posix::mountPointsFromMountInfo(text);
+    // Containers bind-mount single files (/etc/hosts, /etc/resolv.conf) from a disk.
+    std::erase_if(roots, [](const std::string& root) { return root != "/" && !isFolder(root); });
+    return roots;
+}
+
+} // namespace sys

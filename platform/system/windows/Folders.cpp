@@ -1,0 +1,235 @@
+// Folders, the running program and the drives through the Win32 API's wide
+// ("W") functions; names cross this layer as UTF-8.
+
+#include "Folders.h"
+
+#include "Utf8Names.h"
+#include "WideNames.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include <windows.h>
+
+namespace sys {
+namespace {
+
+using windows::utf8NameOf;
+using windows::wideNameOf;
+
+// Text that is not UTF-8, or holds a NUL, names no file.
+constexpr int invalidName = ERROR_INVALID_NAME;
+
+constexpr DWORD noAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD attributesOf(const std::wstring& name) {
+    return ::GetFileAttributesW(name.c_str());
+}
+
+// The system's failed opening is INVALID_HANDLE_VALUE, which is not null.
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+    }
+};
+struct SearchCloser {
+    void operator()(HANDLE search) const {
+        if (search != INVALID_HANDLE_VALUE)
+            ::FindClose(search);
+    }
+};
+using Search = std::unique_ptr<void, SearchCloser>;
+
+// A symbolic link or junction: its attributes are its own; what it leads to
+// is opened to be asked.
+bool leadsToFolder(const std::wstring& name) {
+    const std::unique_ptr<void, HandleCloser> handle(::CreateFileW(
+        name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileInformationByHandle(handle.get(), &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Asks a function that fills a buffer for its whole answer, however long:
+// `ask` takes the buffer's size and answers the length it needs or wrote.
+template <typename Ask> std::wstring wholeAnswer(Ask ask) {
+    std::wstring text(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ask(text.data(), static_cast<DWORD>(text.size()));
+        if (length == 0)
+            return {};
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(static_cast<std::size_t>(length) + 1);
+    }
+}
+
+bool isDotOrDotDot(const wchar_t* name) {
+    const std::wstring_view text(name);
+    return text == L"." || text == L"..";
+}
+
+// Calls `take` with each entry of `folder` but "." and ".."; 0, or why the
+// folder could not be read whole.
+template <typename Take> int readEntries(const std::string& folder, Take take) {
+    const auto wide = wideNameOf(folder);
+    if (!wide)
+        return invalidName;
+    const bool closed = !wide->empty() && (wide->back() == L'\\' || wide->back() == L'/');
+    const std::wstring pattern = *wide + (closed ? L"*" : L"\\*");
+    WIN32_FIND_DATAW entry{};
+    const Search search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                           FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    if (search.get() == INVALID_HANDLE_VALUE) {
+        const int error = static_cast<int>(::GetLastError());
+        // The root of an empty drive has not even "." to find.
+        return error == ERROR_FILE_NOT_FOUND && isFolder(folder) ? 0 : error;
+    }
+    do {
+        if (!isDotOrDotDot(entry.cFileName))
+            take(entry);
+    } while (::FindNextFileW(search.get(), &entry));
+    const DWORD error = ::GetLastError();
+    return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
+}
+
+} // namespace
+
+std::string currentDirectory() {
+    const std::wstring current = wholeAnswer(
+        [](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); });
+    return current.empty() ? std::string("C:\\") : utf8NameOf(current);
+}
+
+int setCurrentDirectory(const std::string& folder) {
+    const auto wide = wideNameOf(folder);
+    if (!wide)
+        return invalidName;
+    return ::SetCurrentDirectoryW(wide->c_str()) ? 0 : static_cast<int>(::GetLastError());
+}
+
+bool isFolder(const std::string& path) {
+    const auto wide = wideNameOf(path);
+    if (!wide)
+        return false;
+    const DWORD attributes = attributesOf(*wide);
+    if (attributes == noAttributes)
+        return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return leadsToFolder(*wide);
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool exists(const std::string& path) {
+    const auto wide = wideNameOf(path);
+    return wide && attributesOf(*wide) != noAttributes;
+}
+
+bool canCreateFilesIn(const std::string& folder) {
+    const auto wide = wideNameOf(folder);
+    if (!wide || wide->empty())
+        return false;
+    const bool closed = wide->back() == L'\\' || wide->back() == L'/' || wide->back() == L':';
+    // A name no user gives a file, gone again when its handle closes, even
+    // if the program is killed in between.
+    const std::wstring trial = *wide + (closed ? L"" : L"\\") + L".tolvane-trial-" +
+                               std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(::GetTickCount64());
+    const HANDLE file = ::CreateFileW(
+        trial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+int createFolder(const std::string& folder) {
+    const auto wide = wideNameOf(folder);
+    if (!wide)
+        return invalidName;
+    if (::CreateDirectoryW(wide->c_str(), nullptr))
+        return 0;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? 0 : static_cast<int>(error);
+}
+
+std::string executablePath() {
+    // The module file name has no length limit; a full buffer means it was cut.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return utf8NameOf(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const auto wideName = wideNameOf(name);
+    if (!wideName)
+        return std::nullopt;
+    ::SetLastError(ERROR_SUCCESS);
+    const std::wstring value = wholeAnswer([&](wchar_t* buffer, DWORD size) {
+        return ::GetEnvironmentVariableW(wideName->c_str(), buffer, size);
+    });
+    // An empty answer is an empty value or none at all; only the error tells.
+    if (value.empty() && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+        return std::nullopt;
+    return utf8NameOf(value);
+}
+
+FolderEntries listFolder(const std::string& folder, FilesToo files) {
+    FolderEntries entries;
+    entries.error = readEntries(folder, [&](const WIN32_FIND_DATAW& entry) {
+        const DWORD attributes = entry.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            entries.folders.push_back(utf8NameOf(entry.cFileName));
+        else if (files == FilesToo::yes &&
+                 (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0)
+            entries.files.push_back(utf8NameOf(entry.cFileName));
+    });
+    if (entries.error != 0) {
+        entries.folders.clear();
+        entries.files.clear();
+    }
+    return entries;
+}
+
+std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (readEntries(folder, [&](const WIN32_FIND_DATAW& entry) {
+            names.push_back(utf8NameOf(entry.cFileName));
+        }) != 0)
+        return std::nullopt;
+    return names;
+}
+
+std::vector<std::string> driveRoots() {
+    std::vector<std::string> roots;
+    const DWORD letters = ::GetLogicalDrives();
+    for (int letter = 0; letter < 26; ++letter) {
+        if ((letters & (1u << letter)) == 0)
+            continue;
+        const std::array<wchar_t, 4> root{static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
+        const UINT type = ::GetDriveTypeW(root.data());
+        if (type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR)
+            roots.push_back(std::string{static_cast<char>('A' + letter), ':', '\\'});
+    }
+    return roots;
+}
+
+} // namespace sys
