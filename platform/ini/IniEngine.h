@@ -20,8 +20,9 @@
 // section, key and value are bytes, and so is the file. File names are the
 // system layer's: bytes on Linux, UTF-8 on Windows.
 //
-// The engine stands on the C++ standard library and the system layer
-// (platform/system: POSIX on Linux, the Win32 API on Windows), nothing else.
+// The engine stands on the C++ standard library, the system layer
+// (platform/system: POSIX on Linux, the Win32 API on Windows) and the ASCII
+// letter-case rule it shares with file names (platform/common), nothing else.
 
 #include <stdexcept>
 #include <string>

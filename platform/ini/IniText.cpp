@@ -1,5 +1,7 @@
 #include "IniText.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -24,14 +26,6 @@ std::string_view trimTrailingBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 bool holdsLineBreakOrNul(std::string_view text) {
