@@ -2,8 +2,10 @@
 # system's own paths on Windows.
 if(WIN32)
     set(tolvane_file_manager_path windows/FileManagerPath.cpp)
+    set(tolvane_file_manager_libraries)
 else()
     set(tolvane_file_manager_path posix/FileManagerPath.cpp)
+    set(tolvane_file_manager_libraries tolvane_wine)
 endif()
 
 # The window's handlers for the settings file, the WINCMD.INI location and the
@@ -15,4 +17,5 @@ target_sources(tolvane_form PRIVATE
     ${tolvane_config}/FileManagerPath.h
     ${tolvane_config}/${tolvane_file_manager_path})
 target_include_directories(tolvane_form PRIVATE ${tolvane_config})
-target_link_libraries(tolvane_form PUBLIC tolvane_settings tolvane_ini)
+target_link_libraries(tolvane_form PUBLIC tolvane_settings tolvane_ini
+                                   PRIVATE ${tolvane_file_manager_libraries})
