@@ -2,6 +2,7 @@
 // measured in the same run, and the peak extra memory of one write.
 
 #include "IniEngine.h"
+#include "WincmdIni.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,21 +51,6 @@ void operator delete(void* block, std::size_t) noexcept {
 }
 
 namespace {
-
-// A WINCMD.INI-like file of about 1 MiB: a few hundred sections of plain
-// entries, with [Configuration] near the end.
-std::string makeWincmdIni() {
-    std::string text;
-    for (int section = 0; text.size() < (1u << 20) - 4096; ++section) {
-        text += "[Section" + std::to_string(section) + "]\r\n";
-        for (int key = 0; key < 40; ++key)
-            text += "Key" + std::to_string(key) + "=value number " +
-                    std::to_string(section * 40 + key) + " of the file manager\r\n";
-        text += "\r\n";
-    }
-    text += "[Configuration]\r\nIconLib=C:\\Icons\\old.icl\r\nShowHidden=1\r\n[Last]\r\nx=1\r\n";
-    return text;
-}
 
 struct Fixture {
     std::string folder;
