@@ -258,8 +258,11 @@ TEST_F(IniFile, FileNamesBeyondAsciiAreTheSystemsNames) {
     ini.WriteString("Configuration", "IconLib", "/icons/\xC3\xA9t\xC3\xA9.icl");
     EXPECT_EQ(ini.ReadString("Configuration", "IconLib", ""), "/icons/\xC3\xA9t\xC3\xA9.icl");
     EXPECT_EQ(entriesOf(folder.path(folderName)), std::vector<std::string>{"Wincmd \xC3\xA9.ini"});
+#ifndef _WIN32
+    // Windows keeps the value in its ANSI code page instead (tst_iniwindows).
     EXPECT_TRUE(sameBytes(contentsOf(folder.path(fileName)),
                           "[Configuration]\r\nIconLib=/icons/\xC3\xA9t\xC3\xA9.icl\r\n"));
+#endif
 }
 
 TEST_F(IniFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {

@@ -415,6 +415,31 @@ TEST_F(IniWindows, AttributesAreKept) {
     EXPECT_EQ(::GetFileAttributesW(file.c_str()) & marked, marked);
 }
 
+// Values go into the file in the ANSI code page, as the file manager reads
+// them, and come back as the program's UTF-8. A value the code page cannot
+// hold is refused rather than written with "?" or a look-alike letter.
+TEST_F(IniWindows, ValuesAreStoredInTheAnsiCodePage) {
+    if (::GetACP() != 1252)
+        GTEST_SKIP() << "the rows are written for code page 1252, this system uses " << ::GetACP();
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    TIniFile ini(nameOf(file));
+    ini.WriteString("Configuration", "IconLib", "C:\\Icons\\caf\xC3\xA9.icl");
+    EXPECT_TRUE(
+        sameBytes(contentsOf(file),
+                  "[Configuration]\r\nIconLib=C:\\Icons\\caf\xE9.icl\r\n[Layout]\r\nx=1\r\n"));
+    EXPECT_EQ(ini.ReadString("Configuration", "IconLib", ""), "C:\\Icons\\caf\xC3\xA9.icl");
+
+    const std::string before = contentsOf(file);
+    for (const char* unheld : {"C:\\Icons\\\xE5\x9B\xBE.icl", // a CJK letter
+                               "C:\\Icons\\\xC4\x81.icl",     // a-macron, whose best fit is "a"
+                               "C:\\Icons\\\xFF.icl"}) {      // not UTF-8 at all
+        EXPECT_THROW(ini.WriteString("Configuration", "IconLib", unheld), ini::WriteError)
+            << unheld;
+        EXPECT_TRUE(sameBytes(contentsOf(file), before)) << unheld;
+    }
+}
+
 // Names the system cannot take: a write fails with the name as given, a read
 // gives the default.
 struct BadNameRow {
