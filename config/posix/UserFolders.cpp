@@ -2,9 +2,6 @@
 
 #include "Folders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace settings {
 
 void addUserFolders(Host& host) {
@@ -12,12 +9,7 @@ void addUserFolders(Host& host) {
     if (auto config = sys::environmentVariable("XDG_CONFIG_HOME");
         config && config->starts_with('/'))
         host.xdgConfigHome = std::move(config);
-    if (auto home = sys::environmentVariable("HOME"); home && !home->empty()) {
-        host.home = std::move(*home);
-        return;
-    }
-    const passwd* user = ::getpwuid(::getuid());
-    host.home = user && user->pw_dir ? user->pw_dir : "/";
+    host.home = sys::homeFolder();
 }
 
 } // namespace settings

@@ -20,7 +20,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -409,11 +408,11 @@ std::vector<TDrive> wineDrives(const std::string& file) {
         prefix = wine::userPrefix();
     if (!prefix)
         return {};
-    const char* home = std::getenv("HOME");
+    const std::string home = sys::homeFolder();
     std::vector<TDrive> drives;
     for (const wine::Drive& drive : wine::drivesOf(*prefix))
-        drives.push_back({wineDriveLabel(drive.letter, drive.target, home ? home : ""),
-                          drive.target, drive.target});
+        drives.push_back(
+            {wineDriveLabel(drive.letter, drive.target, home), drive.target, drive.target});
     return drives;
 }
 

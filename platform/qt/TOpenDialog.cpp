@@ -25,14 +25,10 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <utility>
-
-#include <pwd.h>
-#include <unistd.h>
 
 // The entries of one folder: its subfolders, then its matching files. Names
 // stay the bytes the file system gave; they are decoded only to be shown.
@@ -112,22 +108,14 @@ std::string foundPath(const std::string& folder, const std::string& name) {
     return filenames::resolvePathLetterCase(resolvedPath(folder, name));
 }
 
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    const passwd* user = ::getpwuid(::getuid());
-    return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "/";
-}
-
 // "~" and "~/..." start in the home folder, as in every Linux file dialog.
 // "~user" stays a plain name: looking a user up may wait on a network
 // directory while the dialog hangs.
 std::string withHomeFolder(const std::string& name) {
     if (name == "~")
-        return homeFolder();
+        return sys::homeFolder();
     if (name.starts_with("~/"))
-        return paths::childPath(homeFolder(), std::string_view(name).substr(2));
+        return paths::childPath(sys::homeFolder(), std::string_view(name).substr(2));
     return name;
 }
 

@@ -45,6 +45,10 @@ std::string executablePath();
 // The value of an environment variable; nothing when it is unset.
 std::optional<std::string> environmentVariable(const std::string& name);
 
+// The user's home folder: $HOME, else the user database's entry, else "/" on
+// Linux; %USERPROFILE% on Windows.
+std::string homeFolder();
+
 // What a folder holds for a file browser, unsorted.
 struct FolderEntries {
     // Every subfolder, hidden ones too (a Wine prefix lives in ~/.wine), but

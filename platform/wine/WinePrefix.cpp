@@ -44,12 +44,10 @@ std::optional<std::string> prefixOf(const std::string& file) {
 }
 
 std::optional<std::string> userPrefix() {
-    const char* configured = std::getenv("WINEPREFIX");
-    const char* home = std::getenv("HOME");
-    const std::string prefix = configured && *configured ? configured
-                               : home && *home           ? childPath(home, ".wine")
-                                                         : std::string();
-    if (prefix.empty() || !isFolder(childPath(prefix, "dosdevices")))
+    const auto configured = sys::environmentVariable("WINEPREFIX");
+    const std::string prefix =
+        configured && !configured->empty() ? *configured : childPath(sys::homeFolder(), ".wine");
+    if (!isFolder(childPath(prefix, "dosdevices")))
         return std::nullopt;
     return resolved(prefix);
 }

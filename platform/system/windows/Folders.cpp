@@ -192,6 +192,10 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     return utf8NameOf(value);
 }
 
+std::string homeFolder() {
+    return environmentVariable("USERPROFILE").value_or("C:\\");
+}
+
 FolderEntries listFolder(const std::string& folder, FilesToo files) {
     FolderEntries entries;
     entries.error = readEntries(folder, [&](const WIN32_FIND_DATAW& entry) {
