@@ -13,11 +13,10 @@ build=$1
 shift
 source "$(dirname "$0")/wine-env.sh" "$build/wineprefix"
 
-mkdir -p "$WINEPREFIX"
+wine_prepare_prefix
 # It puts itself in the background once clients can reach it.
 setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true # one already up serves as well
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
-wine_prepare_prefix
 # The services now, with their output going nowhere: started by a test, they
 # would hold its output pipe open.
 "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1

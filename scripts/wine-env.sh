@@ -11,6 +11,10 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Makes the prefix on first use, once, however many programs start at once.
+# The registry reaches the disk only when the server that holds it stops, so
+# the first start waits for that: whoever copies the prefix's registry (the
+# full-disk trial) finds it there. No server of the prefix may be kept up
+# before this has run, or the wait would never end.
 wine_prepare_prefix() {
   local ready=$WINEPREFIX/.tolvane-ready
   [[ -f $ready ]] && return 0
@@ -19,6 +23,7 @@ wine_prepare_prefix() {
     flock 9
     if [[ ! -f $ready ]]; then
       "$WINELOADER" wineboot --init >/dev/null 2>&1
+      "$WINESERVER" -w
       touch "$ready"
     fi
   ) 9<"$WINEPREFIX"
