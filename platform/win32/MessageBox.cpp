@@ -1,0 +1,74 @@
+#include "MessageBox.h"
+
+#include "TApplication.h"
+#include "WideText.h"
+
+namespace {
+
+HHOOK centringHook = nullptr;
+
+// A message box places itself near its owner; the program's are centred on
+// the screen, so it is moved the moment it is first activated.
+LRESULT CALLBACK centreOnScreen(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT frame;
+        GetWindowRect(box, &frame);
+        const RECT& screen = monitor.rcMonitor;
+        SetWindowPos(box, nullptr,
+                     screen.left + (screen.right - screen.left - (frame.right - frame.left)) / 2,
+                     screen.top + (screen.bottom - screen.top - (frame.bottom - frame.top)) / 2, 0,
+                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const HHOOK hook = centringHook;
+        centringHook = nullptr;
+        UnhookWindowsHookEx(hook);
+        return 0;
+    }
+    return CallNextHookEx(centringHook, code, wParam, lParam);
+}
+
+std::string systemReason(int error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = length ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!reason.empty() &&
+           (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.'))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(error) : win32::utf8(reason);
+}
+
+} // namespace
+
+namespace win32 {
+
+int messageBox(const std::string& text, UINT type) {
+    const TApplication* application = TApplication::instance();
+    const std::string title = application ? application->Title() : std::string();
+    // Owned by the window the user works in, so that it stays modal to it;
+    // none while the main window is not yet shown.
+    HWND owner = GetActiveWindow();
+    centringHook = SetWindowsHookExW(WH_CBT, &centreOnScreen, nullptr, GetCurrentThreadId());
+    const int answer = MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), type);
+    if (centringHook) {
+        UnhookWindowsHookEx(centringHook);
+        centringHook = nullptr;
+    }
+    return answer;
+}
+
+} // namespace win32
+
+void ShowMessage(const std::string& text) {
+    win32::messageBox(text, MB_OK);
+}
+
+void ShowUnreadableFolder(const std::string& folder, int error) {
+    win32::messageBox("Cannot open the folder \"" + folder + "\":\n" + systemReason(error) + '.',
+                      MB_OK);
+}

@@ -1,0 +1,115 @@
+#include "TControl.h"
+
+#include "TForm.h"
+#include "WideText.h"
+
+#include <commctrl.h>
+#include <initguid.h>
+#include <oleacc.h>
+
+TControl::TControl(TForm& owner)
+    : owner_(owner) {}
+
+TControl::~TControl() {
+    if (handle_)
+        RemoveWindowSubclass(handle_, &TControl::SubclassProc, 0);
+}
+
+void TControl::setBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (handle_)
+        Rescale();
+}
+
+void TControl::setFont(TFont font) {
+    font_ = std::move(font);
+    ownFont_ = true;
+    if (handle_)
+        Rescale();
+}
+
+const TFont& TControl::Font() const {
+    return ownFont_ ? font_ : owner_.Font();
+}
+
+int TControl::Scaled(int designPixels) const {
+    return owner_.Scaled(designPixels);
+}
+
+HFONT TControl::FontHandle() const {
+    return owner_.FontHandle(Font());
+}
+
+RECT TControl::DeviceBounds() const {
+    return {Scaled(left_), Scaled(top_), Scaled(left_ + width_), Scaled(top_ + height_)};
+}
+
+void TControl::CreateHandle(int id) {
+    handle_ = CreateWindowHandle(owner_.Handle(), id);
+    if (!handle_)
+        return;
+    SetWindowSubclass(handle_, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    Rescale();
+}
+
+HWND TControl::MakeChild(const wchar_t* className, const std::wstring& text, DWORD style,
+                         DWORD exStyle, HWND parent, int id) {
+    // WS_CLIPSIBLINGS: a control never paints over one created after it.
+    return CreateWindowExW(exStyle, className, text.c_str(),
+                           style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+void TControl::Rescale() {
+    if (!handle_)
+        return;
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+    const RECT bounds = DeviceBounds();
+    SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+// The names are handed to the system's accessibility service only when an
+// assistive technology first asks, so that a start without one costs nothing.
+void TControl::describeForAssistiveTechnology() {
+    described_ = true;
+    if (accessibleName_.empty() && accessibleDescription_.empty())
+        return;
+    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccPropServices* services = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+        const auto describe = [&](const MSAAPROPID& property, const std::string& text) {
+            if (!text.empty())
+                services->SetHwndPropStr(handle_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                         property, win32::wide(text).c_str());
+        };
+        describe(PROPID_ACC_NAME, accessibleName_);
+        describe(PROPID_ACC_DESCRIPTION, accessibleDescription_);
+        services->Release();
+    }
+    if (SUCCEEDED(initialised))
+        CoUninitialize();
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR /*id*/, DWORD_PTR self) {
+    auto* control = reinterpret_cast<TControl*>(self);
+    if (message == WM_GETOBJECT && !control->described_)
+        control->describeForAssistiveTechnology();
+    LRESULT result = 0;
+    bool handled = false;
+    TApplication::Guarded([&] { handled = control->Message(message, wParam, lParam, result); });
+    if (handled)
+        return result;
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &TControl::SubclassProc, 0);
+        control->handle_ = nullptr;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}

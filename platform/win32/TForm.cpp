@@ -1,0 +1,280 @@
+#include "TForm.h"
+
+#include "WideText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr wchar_t windowClass[] = L"TolvaneForm";
+
+// The scale-aware functions exist from Windows 10 on; before, the whole
+// system has one scale.
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+template <typename Function> Function user32Function(const char* name) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32
+               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+               : nullptr;
+}
+
+UINT dpiOf(HWND window) {
+    static const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    if (getDpiForWindow)
+        if (const UINT dpi = getDpiForWindow(window))
+            return dpi;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+void registerWindowClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClassInfo{};
+        windowClassInfo.cbSize = sizeof windowClassInfo;
+        windowClassInfo.style = CS_DBLCLKS;
+        windowClassInfo.hInstance = GetModuleHandleW(nullptr);
+        windowClassInfo.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClassInfo.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        windowClassInfo.lpszClassName = windowClass;
+        // The program's main icon, at the sizes the system shows.
+        windowClassInfo.hIcon = static_cast<HICON>(
+            LoadImageW(windowClassInfo.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+        windowClassInfo.hIconSm = static_cast<HICON>(LoadImageW(
+            windowClassInfo.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        windowClassInfo.lpfnWndProc = DefWindowProcW;
+        return RegisterClassExW(&windowClassInfo) != 0;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+TForm::TForm() = default;
+
+TForm::~TForm() {
+    if (handle_) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+    dropFonts();
+}
+
+void TForm::setCaption(std::string caption) {
+    caption_ = std::move(caption);
+    if (handle_)
+        SetWindowTextW(handle_, win32::wide(caption_).c_str());
+}
+
+void TForm::setClientSize(int width, int height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+}
+
+TControl* TForm::FindControl(std::string_view name) const {
+    const auto found =
+        std::find_if(controls_.begin(), controls_.end(),
+                     [&](const TControl* control) { return control->Name() == name; });
+    return found == controls_.end() ? nullptr : *found;
+}
+
+int TForm::Scaled(int designPixels) const {
+    return MulDiv(designPixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+}
+
+HFONT TForm::FontHandle(const TFont& font) {
+    const FontKey key{font, dpi_};
+    if (const auto found = fonts_.find(key); found != fonts_.end())
+        return found->second;
+    LOGFONTW description{};
+    description.lfHeight = -MulDiv(font.Size, static_cast<int>(dpi_), 72);
+    description.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
+    description.lfCharSet = DEFAULT_CHARSET;
+    description.lfQuality = DEFAULT_QUALITY;
+    const std::wstring face = win32::wide(font.Name);
+    face.copy(description.lfFaceName, LF_FACESIZE - 1);
+    const HFONT made = CreateFontIndirectW(&description);
+    fonts_.emplace(key, made);
+    return made;
+}
+
+void TForm::dropFonts() {
+    for (const auto& [key, font] : fonts_)
+        DeleteObject(font);
+    fonts_.clear();
+}
+
+DWORD TForm::style() const {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION;
+    if (borderStyle_ == bsSizeable)
+        style |= WS_THICKFRAME;
+    if (borderIcons_ & biSystemMenu)
+        style |= WS_SYSMENU;
+    if (borderIcons_ & biMinimize)
+        style |= WS_MINIMIZEBOX;
+    if (borderIcons_ & biMaximize)
+        style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+// The outer size of a window whose client area has the design's size at the
+// present scale.
+SIZE TForm::frameSize() const {
+    RECT frame{0, 0, Scaled(clientWidth_), Scaled(clientHeight_)};
+    static const auto adjustForDpi =
+        user32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+    if (adjustForDpi)
+        adjustForDpi(&frame, style(), FALSE, 0, dpi_);
+    else
+        AdjustWindowRectEx(&frame, style(), FALSE, 0);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void TForm::Loaded() {
+    registerWindowClass();
+    handle_ = CreateWindowExW(0, windowClass, win32::wide(caption_).c_str(), style(), CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    if (!handle_)
+        return;
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
+    dpi_ = dpiOf(handle_);
+    const SIZE size = frameSize();
+    SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    int id = 1;
+    for (TControl* control : controls_)
+        control->CreateHandle(id++);
+    for (TControl* control : controls_)
+        control->Loaded();
+}
+
+void TForm::place() {
+    if (position_ != poScreenCenter)
+        return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT frame;
+    GetWindowRect(handle_, &frame);
+    const LONG width = frame.right - frame.left;
+    const LONG height = frame.bottom - frame.top;
+    const RECT& screen = monitor.rcMonitor;
+    SetWindowPos(handle_, nullptr, screen.left + (screen.right - screen.left - width) / 2,
+                 screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+    if (!handle_)
+        return;
+    if (!shown_) {
+        shown_ = true;
+        place();
+    }
+    ShowWindow(handle_, SW_SHOW);
+    UpdateWindow(handle_);
+    if (!focus_)
+        for (TControl* control : controls_)
+            if (control->Handle() && (GetWindowLongW(control->Handle(), GWL_STYLE) & WS_TABSTOP)) {
+                SetFocus(control->Handle());
+                break;
+            }
+}
+
+void TForm::changeDpi(UINT dpi, const RECT& suggested) {
+    const auto oldFonts = std::move(fonts_);
+    fonts_.clear();
+    dpi_ = dpi;
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (TControl* control : controls_)
+        control->Rescale();
+    for (const auto& [key, font] : oldFonts)
+        DeleteObject(font);
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+TControl* TForm::controlById(UINT_PTR id) const {
+    return id >= 1 && id <= controls_.size() ? controls_[id - 1] : nullptr;
+}
+
+TControl* TForm::controlByHandle(HWND handle) const {
+    const auto found =
+        std::find_if(controls_.begin(), controls_.end(),
+                     [&](const TControl* control) { return control->Handle() == handle; });
+    return found == controls_.end() ? nullptr : *found;
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = 0;
+    TApplication::Guarded([&] { result = form->handle(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (lParam)
+            if (TControl* control = controlById(LOWORD(wParam))) {
+                control->Command(HIWORD(wParam));
+                return 0;
+            }
+        break;
+    case WM_MEASUREITEM: {
+        auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (TControl* control = controlById(item.CtlID)) {
+            control->MeasureItem(item);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (TControl* control = controlById(item.CtlID)) {
+            control->DrawItem(item);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+        if (TControl* control = controlByHandle(reinterpret_cast<HWND>(lParam)))
+            if (const HBRUSH brush = control->ColorStatic(reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_ACTIVATE:
+        // The focus comes back to the control that had it.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            focus_ = GetFocus();
+        } else if (focus_ && IsWindow(focus_)) {
+            SetFocus(focus_);
+            return 0;
+        }
+        break;
+    case WM_DPICHANGED:
+        changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_NCDESTROY: {
+        const HWND window = handle_;
+        handle_ = nullptr;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (TApplication* application = TApplication::instance())
+            if (application->MainForm() == this)
+                PostQuitMessage(0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TControl.h"
+
+#include <string>
+
+// A line of text. With AutoSize on (the default) it is as large as its
+// caption needs, and never smaller than the design: a long caption runs past
+// its window's edge rather than being cut. With WordWrap on, lines break at
+// spaces only. A transparent label shows what lies behind it (a bevel).
+class TLabel : public TControl {
+public:
+    explicit TLabel(TForm& owner)
+        : TControl(owner) {}
+
+    const std::string& Caption() const { return caption_; }
+    void setCaption(const std::string& caption);
+
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool autoSize) { autoSize_ = autoSize; }
+    bool WordWrap() const { return wordWrap_; }
+    void setWordWrap(bool wordWrap) { wordWrap_ = wordWrap; }
+    bool Transparent() const { return transparent_; }
+    void setTransparent(bool transparent) { transparent_ = transparent; }
+
+    HBRUSH ColorStatic(HDC dc) override;
+
+protected:
+    HWND CreateWindowHandle(HWND parent, int id) override;
+    RECT DeviceBounds() const override;
+
+private:
+    // The caption's size in the label's font at the present scale.
+    SIZE measure() const;
+
+    std::string caption_;
+    bool autoSize_ = true;
+    bool wordWrap_ = false;
+    bool transparent_ = false;
+};
