@@ -29,5 +29,8 @@ draw() { # size output
 draw 32 tolvane-32.png
 draw 16 tolvane-16.png
 
-# The ICO file holds both sizes for the window icon.
-convert tolvane-16.png tolvane-32.png tolvane.ico
+# The ICO file holds both sizes, in 256 colours with a transparency mask: the
+# window icon on Linux and the executable's main icon on Windows
+# (windows/tolvane.rc), whose Explorer and taskbar show the same images as the
+# window. Edges that were half transparent become wholly one or the other.
+convert tolvane-16.png tolvane-32.png -type PaletteAlpha tolvane.ico
