@@ -12,11 +12,12 @@ set -euo pipefail
 build=$1
 shift
 source "$(dirname "$0")/wine-env.sh" "$build/wineprefix"
-
+trap '"$WINESERVER" -k 2>/dev/null || true; [[ -z ${wine_xvfb:-} ]] || kill "$wine_xvfb"' EXIT
+# The window tests need a display; Wine's services take it at their start.
+wine_need_display
 wine_prepare_prefix
 # It puts itself in the background once clients can reach it.
 setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true # one already up serves as well
-trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 # The services now, with their output going nowhere: started by a test, they
 # would hold its output pipe open.
 "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1

@@ -10,6 +10,23 @@ export WINESERVER=/usr/lib/wine/wineserver64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# Starts a virtual X server for the Windows programs' windows when there is no
+# display, and stops it when the calling script ends.
+wine_need_display() {
+  [[ -n ${DISPLAY:-} ]] && return 0
+  local number
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
+  wine_xvfb=$!
+  for _ in $(seq 100); do
+    [[ -s $number ]] && break
+    sleep 0.1
+  done
+  DISPLAY=:$(head -n1 "$number")
+  export DISPLAY
+  rm -f "$number"
+}
+
 # Makes the prefix on first use, once, however many programs start at once.
 # The registry reaches the disk only when the server that holds it stops, so
 # the first start waits for that: whoever copies the prefix's registry (the
@@ -17,13 +34,19 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # before this has run, or the wait would never end.
 wine_prepare_prefix() {
   local ready=$WINEPREFIX/.tolvane-ready
-  [[ -f $ready ]] && return 0
+  [[ -f $ready && -f $WINEPREFIX/.tolvane-fonts ]] && return 0
+  rm -f "$ready" # a prefix from before the fonts were added is made again
   mkdir -p "$WINEPREFIX"
   (
     flock 9
     if [[ ! -f $ready ]]; then
       "$WINELOADER" wineboot --init >/dev/null 2>&1
       "$WINESERVER" -w
+      # Wine does not find these faces where Debian puts them: without them
+      # the window's Tahoma and the title bar's button glyphs (Marlett) fall
+      # back to other faces.
+      cp /usr/share/wine/fonts/{tahoma,tahomabd,marlett}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+      touch "$WINEPREFIX/.tolvane-fonts"
       touch "$ready"
     fi
   ) 9<"$WINEPREFIX"

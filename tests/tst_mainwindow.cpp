@@ -8,6 +8,7 @@
 #include "SettingsFile.h"
 #include "TestMain.h"
 #include "Unit1.h"
+#include "WindowRows.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -34,6 +35,14 @@ using testsupport::pathOf;
 using testsupport::put;
 
 namespace {
+
+QString text(std::string_view row) {
+    return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
+}
+
+QByteArray bytes(std::string_view row) {
+    return QByteArray(row.data(), static_cast<qsizetype>(row.size()));
+}
 
 QString currentDirectory() {
     return QDir::currentPath();
@@ -247,21 +256,18 @@ void MainWindowTest::doubleClickEntry(TForm1& form, const QString& name) {
 }
 
 void MainWindowTest::firstStart_data() {
-    QTest::addColumn<QString>("answer"); // "cancel", "choose" or "settings unwritable"
+    QTest::addColumn<windowrows::Answer>("answer");
     QTest::addColumn<QString>("label");
-    QTest::newRow("dialog cancelled") << "cancel"
-                                      << "not defined!!!";
-    QTest::newRow("a file chosen") << "choose"
-                                   << "%1/wc/WINCMD.INI";
-    QTest::newRow("settings file cannot be written") << "settings unwritable"
-                                                     << "";
+    for (const auto& row : windowrows::firstStartRows)
+        QTest::newRow(row.name.data()) << row.answer << text(row.label);
 }
 
 void MainWindowTest::firstStart() {
-    QFETCH(QString, answer);
+    using windowrows::Answer;
+    QFETCH(Answer, answer);
     QFETCH(QString, label);
     const QString wincmd = folder_->filePath("wc/WINCMD.INI");
-    if (answer == "settings unwritable") {
+    if (answer == Answer::chooseSettingsUnwritable) {
         // A folder where the settings file should be: no write can succeed, root or not.
         settings::createFolderOf(settings::settingsFileName());
         QVERIFY(QDir().mkdir(settingsFile()));
@@ -270,21 +276,21 @@ void MainWindowTest::firstStart() {
     modals_->answerNextDialog([&](TOpenDialog& dialog) {
         for (QWidget* window : QApplication::topLevelWidgets())
             windowShownBeforeDialog |= dynamic_cast<TForm1*>(window) && window->isVisible();
-        QCOMPARE(dialog.Title(), "Select the location of WINCMD.INI");
-        (answer == "cancel" ? ModalScript::cancel()
-                            : ModalScript::typeName("wc/WINCMD.INI"))(dialog);
+        QCOMPARE(dialog.Title(), windowrows::dialogTitle);
+        (answer == Answer::cancel ? ModalScript::cancel()
+                                  : ModalScript::typeName("wc/WINCMD.INI"))(dialog);
     });
 
     auto form = startWindow();
     QVERIFY(form);
     QCOMPARE(modals_->dialogsShown(), 1);
     QVERIFY(!windowShownBeforeDialog);
-    QCOMPARE(form->Label3->text(), label.replace("%1", folder_->path()));
+    QCOMPARE(form->Label3->text(), label.replace("%1", wincmd));
 
-    if (answer == "cancel") {
+    if (answer == Answer::cancel) {
         QVERIFY(!QFileInfo::exists(settingsFile()));
         QVERIFY(modals_->messages().empty());
-    } else if (answer == "choose") {
+    } else if (answer == Answer::choose) {
         QCOMPARE(contentsOf(settingsFile()),
                  "[main]\r\nwcini_path=" + QFile::encodeName(wincmd) + "\r\n");
         QCOMPARE(form->wcIniPath(), nameOf(wincmd));
@@ -351,38 +357,38 @@ void MainWindowTest::pathCutAtTheWindowsEdgeIsWholeInItsTooltip() {
 }
 
 void MainWindowTest::change_data() {
-    QTest::addColumn<QString>("answer"); // "cancel", "choose", "choose, settings unwritable"
-    QTest::newRow("cancelled") << "cancel";
-    QTest::newRow("a new file chosen") << "choose";
-    QTest::newRow("settings file cannot be written") << "choose, settings unwritable";
+    QTest::addColumn<windowrows::Answer>("answer");
+    for (const auto& row : windowrows::changeRows)
+        QTest::newRow(row.name.data()) << row.answer;
 }
 
 void MainWindowTest::change() {
-    QFETCH(QString, answer);
+    using windowrows::Answer;
+    QFETCH(Answer, answer);
     const QString before = folder_->filePath("old/WINCMD.INI");
     const QString chosen = folder_->filePath("new/wincmd.ini");
     rememberWincmdIni(before);
     auto form = startWindow();
     QVERIFY(form);
     const QByteArray settingsBefore = contentsOf(settingsFile());
-    if (answer.endsWith("unwritable")) {
+    if (answer == Answer::chooseSettingsUnwritable) {
         QVERIFY(QFile::remove(settingsFile()));
         QVERIFY(QDir().mkdir(settingsFile()));
     }
 
-    modals_->answerNextDialog(answer == "cancel" ? ModalScript::cancel()
-                                                 : ModalScript::typeName(chosen));
+    modals_->answerNextDialog(answer == Answer::cancel ? ModalScript::cancel()
+                                                       : ModalScript::typeName(chosen));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QTRY_COMPARE(modals_->dialogsShown(), 1);
 
-    if (answer == "choose") {
+    if (answer == Answer::choose) {
         QCOMPARE(contentsOf(settingsFile()),
                  "[main]\r\nwcini_path=" + QFile::encodeName(chosen) + "\r\n");
         QCOMPARE(form->wcIniPath(), nameOf(chosen));
         QCOMPARE(form->Label3->text(), chosen);
         return;
     }
-    if (answer == "cancel")
+    if (answer == Answer::cancel)
         QCOMPARE(contentsOf(settingsFile()), settingsBefore);
     else
         QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + settingsFile() + ".");
@@ -393,14 +399,9 @@ void MainWindowTest::change() {
 void MainWindowTest::install_data() {
     QTest::addColumn<QByteArray>("before"); // empty: no file yet
     QTest::addColumn<QByteArray>("after");  // %1 stands for the written path
-    QTest::newRow("replaces the value, other bytes kept")
-        << QByteArray(
-               "; mine\r\n[Configuration]\r\nIconLib = C:\\old.icl\r\nx=1\r\n\r\n[Layout]\r\n")
-        << QByteArray("; mine\r\n[Configuration]\r\nIconLib=%1\r\nx=1\r\n\r\n[Layout]\r\n");
-    QTest::newRow("adds the section") << QByteArray("[Layout]\nx=1\n")
-                                      << QByteArray("[Layout]\nx=1\n[Configuration]\nIconLib=%1\n");
-    QTest::newRow("creates a missing file")
-        << QByteArray() << QByteArray("[Configuration]\r\nIconLib=%1\r\n");
+    for (const auto& row : windowrows::installRows)
+        QTest::newRow(row.name.data())
+            << (row.before ? bytes(*row.before) : QByteArray()) << bytes(row.after);
 }
 
 void MainWindowTest::install() {
@@ -419,7 +420,7 @@ void MainWindowTest::install() {
     doubleClickEntry(*form, "red.icl");
 
     QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
-    QCOMPARE(modals_->messages().at(0).text, "Icon library changed!");
+    QCOMPARE(modals_->messages().at(0).text, text(windowrows::installedMessage));
     QCOMPARE(modals_->messages().at(0).icon, QMessageBox::NoIcon);
     QCOMPARE(modals_->messages().at(0).caption, "Tolvane");
     QVERIFY(isProgramIcon(modals_->messages().at(0).windowIcon));
@@ -453,7 +454,7 @@ void MainWindowTest::installWithoutWincmdIniOnlyAsksForIt() {
         QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden);
     doubleClickEntry(*form, "blue.icl");
     QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
-    QCOMPARE(modals_->messages().at(0).text, "Error! Select WINCMD.INI first!");
+    QCOMPARE(modals_->messages().at(0).text, text(windowrows::selectFirstMessage));
     QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden), filesBefore);
     QVERIFY(!QFileInfo::exists(settingsFile()));
 }
@@ -601,32 +602,10 @@ void MainWindowTest::controlsStandWhereDesigned_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<int>("creationOrder");
-    const struct {
-        const char* name;
-        QRect geometry;
-    } table[] = {
-        {"Bevel4", {344, 312, 153, 49}},
-        {"Bevel3", {344, 112, 153, 97}},
-        {"Bevel2", {0, 64, 337, 297}},
-        {"Bevel1", {0, 0, 503, 57}},
-        {"Label1", {24, 8, 125, 13}},
-        {"Label3", {155, 8, 6, 17}},
-        {"Label2", {56, 72, 209, 25}},
-        {"Label4", {352, 88, 132, 13}},
-        {"Label5", {352, 120, 121, 13}},
-        {"Label6", {352, 136, 119, 13}},
-        {"Label7", {352, 168, 142, 13}},
-        {"Label8", {352, 184, 90, 13}},
-        {"Label10", {352, 320, 137, 33}},
-        {"Button1", {24, 32, 113, 17}},
-        {"FileListBox1", {168, 120, 145, 209}},
-        {"DirectoryListBox1", {16, 120, 145, 209}},
-        {"FilterComboBox1", {168, 336, 145, 21}},
-        {"DriveComboBox1", {16, 336, 145, 19}},
-    };
     int order = 0;
-    for (const auto& row : table)
-        QTest::newRow(row.name) << row.name << row.geometry << order++;
+    for (const auto& row : windowrows::designedControls)
+        QTest::newRow(row.name.data())
+            << text(row.name) << QRect(row.left, row.top, row.width, row.height) << order++;
 }
 
 void MainWindowTest::controlsStandWhereDesigned() {
@@ -668,8 +647,10 @@ void MainWindowTest::tabOrder() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, (QStringList{"Button1", "FileListBox1", "DirectoryListBox1",
-                                   "FilterComboBox1", "DriveComboBox1", "Button1"}));
+    QStringList expected;
+    for (const std::string_view name : windowrows::tabOrder)
+        expected << text(name);
+    QCOMPARE(visited, expected);
 }
 
 void MainWindowTest::boldLabelsLookBoldAtAnyScale_data() {
