@@ -42,7 +42,14 @@ test-linux: build
 test-windows: windows
 	@bash scripts/windows-test.sh $(WINDOWS_BUILD)/x64 -j $(JOBS)
 
+# Both programs, and the download that holds them with the README: one
+# tolvane-windows.zip of x86/tolvane.exe, x64/tolvane.exe and README.txt.
+# Each build has checked that its program imports system DLLs only.
 windows: windows-x86 windows-x64
+	cmake -E copy $(WINDOWS_BUILD)/x64/README.txt $(WINDOWS_BUILD)/README.txt
+	cmake -E rm -f $(WINDOWS_BUILD)/tolvane-windows.zip
+	cd $(WINDOWS_BUILD) && cmake -E tar cf tolvane-windows.zip --format=zip \
+		x86/tolvane.exe x64/tolvane.exe README.txt
 
 windows-x86: deps
 	cmake -S . -B $(WINDOWS_BUILD)/x86 -G Ninja -DCMAKE_BUILD_TYPE=Release \
