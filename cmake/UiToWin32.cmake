@@ -43,6 +43,7 @@ set(_ui_control_rules
     "geometry rect setBounds"
     "accessibleName string setAccessibleName"
     "accessibleDescription string setAccessibleDescription")
+# A window is named by its caption, so it has no accessibleName.
 set(_ui_rules_TForm
     "geometry rect setClientSize"
     "windowTitle string setCaption"
@@ -51,7 +52,6 @@ set(_ui_rules_TForm
     "BorderStyle enum setBorderStyle"
     "BorderIcons set setBorderIcons"
     "Position enum setPosition"
-    "accessibleName string setAccessibleName"
     "accessibleDescription string setAccessibleDescription")
 set(_ui_rules_TBevel ${_ui_control_rules})
 set(_ui_rules_TLabel ${_ui_control_rules}
