@@ -16,7 +16,7 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_ARGS ?=
 
 .PHONY: all deps configure build run test test-linux test-windows test-sanitized bench \
-	bench-windows windows windows-x86 windows-x64 screenshot fuzz fuzz-smoke deb test-deb clean
+	bench-windows windows windows-x86 windows-x64 screenshot screenshot-windows fuzz fuzz-smoke deb test-deb clean
 
 all: build
 
@@ -76,11 +76,15 @@ bench: deps
 # Writing IconLib into a 1 MiB WINCMD.INI with the Windows build under Wine,
 # against copying the same file with the Windows API in the same run.
 bench-windows: windows-x64
-	@bash scripts/wine-run.sh $(WINDOWS_BUILD)/x64/wineprefix \
-		$(WINDOWS_BUILD)/x64/bench/windows/bench_iniwrite.exe
+	@bash scripts/windows-bench.sh $(WINDOWS_BUILD)/x64
 
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD)
+
+# The Windows build's window under Wine, in Wine's desktop on a virtual display:
+# $(WINDOWS_BUILD)/x64/screenshot.png and screenshot-first-run.png.
+screenshot-windows: windows-x64
+	@bash scripts/screenshot-windows.sh $(WINDOWS_BUILD)/x64
 
 fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -21,7 +21,7 @@ include(GoogleTest)
 # program is asked through the emulator, not at build time), each with a
 # time bound.
 function(tolvane_add_gtest name)
-    cmake_parse_arguments(PARSE_ARGV 1 TEST "" "TIMEOUT" "SOURCES;LIBRARIES")
+    cmake_parse_arguments(PARSE_ARGV 1 TEST "" "TIMEOUT" "SOURCES;LIBRARIES;PROPERTIES")
     if(NOT TEST_TIMEOUT)
         set(TEST_TIMEOUT 60)
     endif()
@@ -33,5 +33,5 @@ function(tolvane_add_gtest name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         NO_PRETTY_VALUES
-        PROPERTIES TIMEOUT ${TEST_TIMEOUT})
+        PROPERTIES TIMEOUT ${TEST_TIMEOUT} ${TEST_PROPERTIES})
 endfunction()

@@ -152,8 +152,24 @@ void TForm::Loaded() {
     int id = 1;
     for (TControl* control : controls_)
         control->CreateHandle(id++);
+    stack();
     for (TControl* control : controls_)
         control->Loaded();
+}
+
+// Where controls overlap, the later one lies above the earlier one: a label
+// above the bevel that frames it, a list above its bevel. The system puts
+// each new control below the ones before it, and takes the tab order from
+// the top down, so the controls that take the focus keep that order, on top
+// (none of them overlap another), and the ones that never take it go below
+// them, the later above the earlier.
+void TForm::stack() {
+    for (auto control = controls_.rbegin(); control != controls_.rend(); ++control) {
+        const HWND handle = (*control)->Handle();
+        if (handle && !(GetWindowLongW(handle, GWL_STYLE) & WS_TABSTOP))
+            SetWindowPos(handle, HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
 }
 
 void TForm::place() {

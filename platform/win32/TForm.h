@@ -108,6 +108,7 @@ private:
     DWORD style() const;
     SIZE frameSize() const;
     void place();
+    void stack();
     void changeDpi(UINT dpi, const RECT& suggested);
     void dropFonts();
 
