@@ -1,0 +1,205 @@
+// What the built tolvane.exe carries for Windows to read without running it:
+// its main icon in the two sizes and 256 colours, its version information
+// from the project's version, and the manifest that decides how the system
+// runs it.
+//
+// TOLVANE_PROGRAM is the program's path relative to this test's folder (the
+// build lies anywhere, and Wine names it by a drive letter of its own);
+// TOLVANE_VERSION the project's version ("0.2").
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <windows.h>
+
+namespace {
+
+// The folder of this test program, with a trailing separator.
+std::wstring ownFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), MAX_PATH);
+    path.resize(length);
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+// The four numbers of a version such as "0.2" (0, 2, 0, 0), two to a word
+// as the fixed file version holds them.
+std::pair<DWORD, DWORD> fixedVersionOf(std::wstring_view version) {
+    DWORD numbers[4] = {};
+    std::size_t part = 0;
+    for (const wchar_t c : version) {
+        if (c == L'.')
+            ++part;
+        else if (part < 4)
+            numbers[part] = numbers[part] * 10 + static_cast<DWORD>(c - L'0');
+    }
+    return {numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]};
+}
+
+std::wstring programPath() {
+    std::wstring path = ownFolder() + TOLVANE_PROGRAM;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+// The program's resources, loaded as data: nothing of it runs.
+class Program {
+public:
+    Program()
+        : module_(LoadLibraryExW(programPath().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~Program() {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    HMODULE module() const { return module_; }
+
+    // The bytes of resource `id` of `type`; empty when there is none.
+    std::string_view resource(const wchar_t* type, const wchar_t* id) const {
+        HRSRC found = FindResourceW(module_, id, type);
+        if (!found)
+            return {};
+        HGLOBAL loaded = LoadResource(module_, found);
+        return {static_cast<const char*>(LockResource(loaded)), SizeofResource(module_, found)};
+    }
+
+private:
+    HMODULE module_;
+};
+
+// An icon group's directory and entries, as the resource compiler lays them out.
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width;
+    BYTE height;
+    BYTE colorCount;
+    BYTE reserved;
+    WORD planes;
+    WORD bitCount;
+    DWORD bytesInResource;
+    WORD id;
+};
+struct GroupIconDirectory {
+    WORD reserved;
+    WORD type;
+    WORD count;
+};
+#pragma pack(pop)
+
+BOOL CALLBACK rememberName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
+    reinterpret_cast<std::vector<std::uintptr_t>*>(names)->push_back(
+        IS_INTRESOURCE(name) ? reinterpret_cast<std::uintptr_t>(name) : 0);
+    return TRUE;
+}
+
+TEST(Resources, MainIconIsTheFirstGroupWithTwo256ColourImagesAndMasks) {
+    Program program;
+    ASSERT_NE(program.module(), nullptr) << "cannot load the program, error " << GetLastError();
+
+    // Explorer shows the first icon group; the window loads ID 1.
+    std::vector<std::uintptr_t> groups;
+    EnumResourceNamesW(program.module(), RT_GROUP_ICON, rememberName,
+                       reinterpret_cast<LONG_PTR>(&groups));
+    ASSERT_EQ(groups, std::vector<std::uintptr_t>{1});
+
+    const std::string_view group = program.resource(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+    ASSERT_GE(group.size(), sizeof(GroupIconDirectory));
+    GroupIconDirectory directory;
+    memcpy(&directory, group.data(), sizeof directory);
+    ASSERT_EQ(directory.count, 2);
+    ASSERT_EQ(group.size(), sizeof directory + 2 * sizeof(GroupIconEntry));
+
+    std::vector<int> sides;
+    for (WORD i = 0; i < directory.count; ++i) {
+        GroupIconEntry entry;
+        memcpy(&entry, group.data() + sizeof directory + i * sizeof entry, sizeof entry);
+        sides.push_back(entry.width);
+        SCOPED_TRACE(testing::Message() << entry.width << "x" << entry.height);
+        EXPECT_EQ(entry.height, entry.width);
+        EXPECT_EQ(entry.bitCount, 8);
+        // The image itself: a palette bitmap of 8 bits a pixel, twice as high
+        // as wide because the transparency mask follows the colours.
+        const std::string_view image = program.resource(RT_ICON, MAKEINTRESOURCEW(entry.id));
+        ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER));
+        BITMAPINFOHEADER header;
+        memcpy(&header, image.data(), sizeof header);
+        EXPECT_EQ(header.biBitCount, 8);
+        EXPECT_EQ(header.biWidth, entry.width);
+        EXPECT_EQ(header.biHeight, 2 * entry.width);
+        const std::size_t palette = 256 * sizeof(RGBQUAD);
+        const std::size_t colours = std::size_t{entry.width} * entry.width;
+        const std::size_t maskRow = (std::size_t{entry.width} + 31) / 32 * 4;
+        EXPECT_EQ(image.size(), sizeof header + palette + colours + maskRow * entry.width);
+    }
+    EXPECT_EQ(sides, (std::vector<int>{16, 32}));
+}
+
+TEST(Resources, VersionInformationComesFromTheProjectsVersion) {
+    const std::wstring path = programPath();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version information, error " << GetLastError();
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const auto [high, low] = fixedVersionOf(TOLVANE_VERSION);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(fixed->dwFileType, DWORD{VFT_APP});
+
+    struct Row {
+        const wchar_t* key;
+        std::wstring value;
+    };
+    const Row rows[] = {
+        {L"ProductName", L"Tolvane"},
+        {L"CompanyName", L"Tolvane project"},
+        {L"FileVersion", TOLVANE_VERSION},
+        {L"ProductVersion", TOLVANE_VERSION},
+        {L"OriginalFilename", L"tolvane.exe"},
+        {L"LegalCopyright", L"Copyright 2026 the Tolvane developers, MIT licence"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << std::wstring(row.key));
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + row.key;
+        wchar_t* value = nullptr;
+        ASSERT_TRUE(
+            VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+        EXPECT_EQ(std::wstring(value), row.value);
+    }
+    wchar_t* description = nullptr;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\FileDescription",
+                               reinterpret_cast<void**>(&description), &length));
+    EXPECT_NE(std::wstring(description).find(L"Windows Commander"), std::wstring::npos);
+}
+
+TEST(Resources, ManifestAsksForTheUsersRightsVisualStylesAndPerMonitorScale) {
+    Program program;
+    ASSERT_NE(program.module(), nullptr) << "cannot load the program, error " << GetLastError();
+    const std::string_view manifest = program.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    ASSERT_FALSE(manifest.empty());
+    for (const std::string_view wanted :
+         {R"(requestedExecutionLevel level="asInvoker")",
+          R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")", ">true/pm<",
+          ">PerMonitorV2,PerMonitor<", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+        EXPECT_NE(manifest.find(wanted), std::string_view::npos) << wanted;
+    // INI values go through the ANSI code page on purpose: no UTF-8 process code page.
+    EXPECT_EQ(manifest.find("activeCodePage"), std::string_view::npos);
+}
+
+} // namespace
