@@ -222,7 +222,7 @@ void TFileListBox::relist() {
     names_.clear();
     stale_ = true;
     ShowRows(names_);
-    if (Handle() && IsWindowVisible(Handle()))
+    if (Handle())
         readFolder();
 }
 

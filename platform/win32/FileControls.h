@@ -51,6 +51,7 @@ private:
 // The folder is read when the list is first painted or asked for its
 // entries, not while its properties are being set: a linked folder list hands
 // on the files of its own reading, so that loading the window reads it once.
+// Once the window is loaded, a new folder or mask is read at once.
 class TFileListBox : public TCustomListBox {
     friend class TDirectoryListBox;
 
@@ -90,7 +91,7 @@ protected:
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    // Reads the folder now if the list is on screen, else when next needed.
+    // Reads the folder now once the window is loaded, else when next needed.
     void relist();
     // Const, so that asking the list for its entries can read its folder
     // first: the names are the list's copy of the folder, not its state.

@@ -314,11 +314,11 @@ protected:
 
     std::string path(const std::string& relative) const { return nameOf(folder_.path(relative)); }
 
-    // The browser on screen, as the user has it.
+    // The browser, loaded. It is not shown: under Wine without a window
+    // manager, a window once shown takes seconds to close, and the controls
+    // behave the same on screen and off.
     std::unique_ptr<BrowserForm> browse(const std::string& filter = iconFilter) const {
-        auto browser = std::make_unique<BrowserForm>(filter);
-        browser->Show();
-        return browser;
+        return std::make_unique<BrowserForm>(filter);
     }
 
     TemporaryFolder folder_;
