@@ -11,15 +11,23 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
 
-// Room for the names of many files at once. The system writes the whole
-// choice here or, when it does not fit, none of it: only the size it needed.
-constexpr DWORD nameBufferCharacters = 1u << 16;
+// Room for the names of many files at once, grown while the user picks
+// more. The system writes the whole choice here or, when it does not fit,
+// none of it: only the size it needed.
+constexpr std::size_t initialNameBuffer = std::size_t{1} << 16;
+
+// What the dialog's hook works with while the dialog runs.
+struct DialogRun {
+    std::wstring startingName;
+    std::wstring names;
+};
 
 // The file types as the system takes them: each description and pattern
 // closed by a NUL, and the whole by one more. Empty for no file types.
@@ -58,22 +66,44 @@ std::wstring startingFolder(const std::string& initialDir) {
 // stands. Handed to the system in the name buffer instead, a name with a
 // folder would make the dialog start in that folder rather than in
 // InitialDir, and show the bare name.
-UINT_PTR CALLBACK offerStartingName(HWND hookDialog, UINT message, WPARAM /*wParam*/,
-                                    LPARAM lParam) {
-    if (message != WM_NOTIFY)
-        return 0;
-    const auto& notice = *reinterpret_cast<const OFNOTIFYW*>(lParam);
-    if (notice.hdr.code != CDN_INITDONE)
-        return 0;
-    const auto& name = *reinterpret_cast<const std::wstring*>(notice.lpOFN->lCustData);
+void offerStartingName(HWND dialog, const std::wstring& name) {
     if (name.empty())
-        return 0;
+        return;
     // The name field is a combo box since Windows 2000, an edit box before;
     // the message to the one the dialog lacks does nothing.
-    const HWND dialog = GetParent(hookDialog);
     for (const int field : {cmb13, edt1})
         SendMessageW(dialog, CDM_SETCONTROLTEXT, static_cast<WPARAM>(field),
                      reinterpret_cast<LPARAM>(name.c_str()));
+}
+
+// Makes the name buffer hold what the files picked so far need: their folder
+// and the names as the name field lists them (quoted, which is longer than
+// the buffer's form). Growing it before OK is pressed is the only way a
+// large choice is not lost: after a too small buffer the system gives back
+// no name at all (and Wine writes past the buffer).
+void makeRoomForSelection(HWND dialog, OPENFILENAMEW& request, std::wstring& names) {
+    const LRESULT spec = SendMessageW(dialog, CDM_GETSPEC, 0, 0);
+    const LRESULT folder = SendMessageW(dialog, CDM_GETFOLDERPATH, 0, 0);
+    if (spec <= 0 || folder <= 0)
+        return;
+    const auto needed = static_cast<std::size_t>(spec) + static_cast<std::size_t>(folder) + 1;
+    if (needed <= names.size())
+        return;
+    names.assign(std::max(needed, 2 * names.size()), L'\0');
+    request.lpstrFile = names.data();
+    request.nMaxFile = static_cast<DWORD>(names.size());
+}
+
+UINT_PTR CALLBACK dialogHook(HWND hookDialog, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+    if (message != WM_NOTIFY)
+        return 0;
+    const auto& notice = *reinterpret_cast<const OFNOTIFYW*>(lParam);
+    auto& run = *reinterpret_cast<DialogRun*>(notice.lpOFN->lCustData);
+    const HWND dialog = GetParent(hookDialog);
+    if (notice.hdr.code == CDN_INITDONE)
+        offerStartingName(dialog, run.startingName);
+    else if (notice.hdr.code == CDN_SELCHANGE)
+        makeRoomForSelection(dialog, *notice.lpOFN, run.names);
     return 0;
 }
 
@@ -125,8 +155,7 @@ bool TOpenDialog::Execute() {
     const std::wstring title = win32::wide(title_);
     const std::wstring folder = startingFolder(initialDir_);
     const std::wstring types = systemFilter(filter_);
-    const std::wstring startingName = win32::wide(fileName_);
-    std::wstring names(nameBufferCharacters, L'\0');
+    DialogRun run{win32::wide(fileName_), std::wstring(initialNameBuffer, L'\0')};
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -136,8 +165,8 @@ bool TOpenDialog::Execute() {
     dialog.hwndOwner = owner && IsWindowVisible(owner) ? owner : nullptr;
     dialog.lpstrFilter = types.empty() ? nullptr : types.c_str();
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = names.data();
-    dialog.nMaxFile = nameBufferCharacters;
+    dialog.lpstrFile = run.names.data();
+    dialog.nMaxFile = static_cast<DWORD>(run.names.size());
     dialog.lpstrInitialDir = folder.c_str();
     dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
     // No check that the file or its folder exists, and the read-only box
@@ -146,23 +175,24 @@ bool TOpenDialog::Execute() {
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLESIZING;
     if (options_ & ofAllowMultiSelect)
         dialog.Flags |= OFN_ALLOWMULTISELECT;
-    dialog.lCustData = reinterpret_cast<LPARAM>(&startingName);
-    dialog.lpfnHook = &offerStartingName;
+    dialog.lCustData = reinterpret_cast<LPARAM>(&run);
+    dialog.lpfnHook = &dialogHook;
 
     if (!GetOpenFileNameW(&dialog)) {
         switch (const DWORD error = CommDlgExtendedError()) {
         case 0:
             return false;
         case FNERR_BUFFERTOOSMALL:
-            // The system hands back none of the names then, not even the
-            // first, and the user has closed the dialog: nothing can be kept.
+            // Typed names beyond the room made for the picked ones: the
+            // system hands back none of them, not even the first, and the
+            // dialog is closed, so nothing of the choice can be kept.
             throw std::runtime_error(
                 "Too many files were chosen at once to be read back; choose fewer files");
         default:
             throw std::runtime_error(dialogFailure(error));
         }
     }
-    std::vector<std::string> files = chosenFiles(entriesOf(names));
+    std::vector<std::string> files = chosenFiles(entriesOf(run.names));
     if (files.empty())
         return false;
     files_ = std::move(files);

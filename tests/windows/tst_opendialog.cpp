@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 
@@ -59,7 +61,8 @@ enum class Press { ok, cancel };
 
 // What the timer does to the dialog, and what it saw of it.
 struct Script {
-    std::wstring typed; // typed into the name field before pressing; none when empty
+    std::wstring typed;   // typed into the name field before pressing; none when empty
+    bool pickAll = false; // every file the dialog lists picked, as with Ctrl+A
     Press press = Press::ok;
 
     bool appeared = false;
@@ -105,6 +108,16 @@ void observe(Script& script, HWND dialog) {
     script.owner = GetWindow(dialog, GW_OWNER);
 }
 
+// Picks every entry of the dialog's file list, as the user's Ctrl+A does.
+void pickEveryFile(HWND dialog) {
+    const HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    const HWND list = FindWindowExW(view, nullptr, WC_LISTVIEWW, nullptr);
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+}
+
 BOOL CALLBACK closeDialog(HWND window, LPARAM /*unused*/) {
     wchar_t className[16] = {};
     GetClassNameW(window, className, static_cast<int>(std::size(className)));
@@ -131,6 +144,8 @@ void CALLBACK drive(HWND /*window*/, UINT /*message*/, UINT_PTR /*timer*/, DWORD
         return;
     script.appeared = true;
     observe(script, dialog);
+    if (script.pickAll)
+        pickEveryFile(dialog);
     if (!script.typed.empty())
         SetWindowTextW(nameField(dialog), script.typed.c_str());
     script.pressed = true;
@@ -339,30 +354,29 @@ TEST_F(OpenDialogTest, OffersThePreviousNameInInitialDir) {
     EXPECT_EQ(dialog_->Files(), std::vector<std::string>{under("sub\\wincmd.ini")});
 }
 
-// More names than the dialog can hand back: it gives none of them, so the
-// previous choice stays and the user is told.
-TEST_F(OpenDialogTest, TooManyNamesAtOnceIsAnErrorThatKeepsThePreviousChoice) {
-    dialog_->setFileName(under("wincmd.ini"));
+// A choice far larger than the room the dialog starts with: every file comes
+// back, none is lost.
+TEST_F(OpenDialogTest, EveryOneOfManyPickedFilesComesBack) {
+    fs::create_directory(scratch_.path("many"));
+    std::vector<std::string> expected;
+    for (int index = 0; index < 270; ++index) {
+        const std::string name =
+            "many\\" + std::string(240, 'n') + std::to_string(1000 + index) + ".ini";
+        ASSERT_TRUE(put(scratch_.path(name), ""));
+        expected.push_back(under(name));
+    }
+    dialog_->setInitialDir("many");
+    dialog_->setFilter("INI files|*.ini");
     Script script;
-    const std::wstring longName(200, L'n');
-    for (int index = 0; index < 400; ++index)
-        script.typed += L"\"" + longName + std::to_wstring(index) + L".ini\" ";
-    EXPECT_THROW(
-        {
-            try {
-                run(*dialog_, script);
-            } catch (const std::runtime_error& error) {
-                EXPECT_STREQ(
-                    error.what(),
-                    "Too many files were chosen at once to be read back; choose fewer files");
-                throw;
-            }
-        },
-        std::runtime_error);
+    script.pickAll = true;
+    EXPECT_TRUE(run(*dialog_, script));
     ASSERT_TRUE(script.appeared) << script.trouble;
     EXPECT_EQ(script.trouble, "");
-    EXPECT_EQ(dialog_->FileName(), under("wincmd.ini"));
-    EXPECT_TRUE(dialog_->Files().empty());
+    std::vector<std::string> files = dialog_->Files();
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(dialog_->FileName(), files.front());
+    std::ranges::sort(files);
+    EXPECT_EQ(files, expected);
 }
 
 // Owned by the program's window once it is on screen; before that (the first
