@@ -58,9 +58,10 @@ public:
     const std::vector<std::string>& Files() const { return files_; }
 
     // Runs the dialog modally; true when files were chosen, false on cancel.
+    // Room for the names grows with the files picked in the dialog's list.
     // Throws std::runtime_error when the system cannot show the dialog, or
-    // when more names were chosen at once than can be read back (the system
-    // then gives none of them).
+    // when more names were typed at once than that room holds (the system
+    // then gives back none of them).
     bool Execute();
 
 private:

@@ -70,7 +70,6 @@ struct Script {
     std::string offeredName; // what its name field held
     std::vector<std::string> fileTypes;
     bool readOnlyBoxShown = false;
-    bool owned = false;
     HWND owner = nullptr;
     std::string trouble; // why the timer had to step in
 
