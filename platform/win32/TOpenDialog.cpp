@@ -175,6 +175,8 @@ bool TOpenDialog::Execute() {
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLESIZING;
     if (options_ & ofAllowMultiSelect)
         dialog.Flags |= OFN_ALLOWMULTISELECT;
+    // The hook offers the starting name and grows the name room; with it
+    // every Windows version shows the Explorer-style dialog.
     dialog.lCustData = reinterpret_cast<LPARAM>(&run);
     dialog.lpfnHook = &dialogHook;
 
