@@ -1,0 +1,675 @@
+#include "FileControls.h"
+
+#include "Folders.h"
+#include "MessageBox.h"
+#include "Paths.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "WideText.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <initializer_list>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace {
+
+// A folder list steps this far in, in pixels of the design, for each level.
+constexpr int indentStep = 8;
+// Folder glyphs are drawn on a grid of this many design pixels a side.
+constexpr int glyphGrid = 16;
+// A drop-down list opens this many rows deep before it scrolls.
+constexpr int droppedRows = 8;
+
+// The system's own "There is no disk in the drive" box stays away while a
+// drive is asked: the browser reports a drive it cannot read itself, once.
+class QuietDriveErrors {
+public:
+    QuietDriveErrors()
+        : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {
+        SetErrorMode(previous_ | SEM_FAILCRITICALERRORS);
+    }
+    QuietDriveErrors(const QuietDriveErrors&) = delete;
+    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
+    ~QuietDriveErrors() { SetErrorMode(previous_); }
+
+private:
+    UINT previous_;
+};
+
+// "C:\" gives "C:".
+std::wstring driveOf(const std::string& root) {
+    return win32::wide(root.substr(0, 2));
+}
+
+// The folder the system keeps as the current one of the drive at `root`
+// ("D:" resolves to it); the root when it keeps none.
+std::string currentFolderOfDrive(const std::string& root) {
+    const std::wstring drive = driveOf(root);
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(drive.c_str(), static_cast<DWORD>(folder.size()),
+                                              folder.data(), nullptr);
+        if (length == 0)
+            return root;
+        if (length < folder.size()) {
+            folder.resize(length);
+            return win32::utf8(folder);
+        }
+        folder.resize(length + 1);
+    }
+}
+
+// Keeps `folder` as the current folder of its drive for the next time the
+// drive is chosen, where the system looks for it ("=D:"), as the C runtime's
+// own change of directory does.
+void rememberForDrive(const std::string& root, const std::string& folder) {
+    const std::wstring variable = L"=" + driveOf(root);
+    SetEnvironmentVariableW(variable.c_str(), win32::wide(folder).c_str());
+}
+
+// How a drive is listed: its letter in lower case and ":" ("c:").
+std::string driveLabel(const std::string& root) {
+    return {static_cast<char>(std::tolower(static_cast<unsigned char>(root.front()))), ':'};
+}
+
+// The volume name of the drive at `root`, or none. A removable drive is not
+// asked: that would spin up a floppy disk.
+std::string volumeName(const std::string& root) {
+    const std::wstring wideRoot = win32::wide(root);
+    if (GetDriveTypeW(wideRoot.c_str()) == DRIVE_REMOVABLE)
+        return {};
+    std::array<wchar_t, MAX_PATH + 1> name{};
+    if (!GetVolumeInformationW(wideRoot.c_str(), name.data(), static_cast<DWORD>(name.size()),
+                               nullptr, nullptr, nullptr, nullptr, 0))
+        return {};
+    return win32::utf8(name.data());
+}
+
+// A folder glyph in `cell` (a square): a closed folder, or an open one with
+// its front flap folded down. Drawn from points on a 16 by 16 grid, so that
+// it keeps its shape at every scale.
+void drawFolderGlyph(HDC dc, const RECT& cell, bool open) {
+    const int side = cell.right - cell.left;
+    const auto at = [&](int x, int y) {
+        return POINT{cell.left + MulDiv(x, side, glyphGrid), cell.top + MulDiv(y, side, glyphGrid)};
+    };
+    const HPEN outline = CreatePen(PS_SOLID, std::max(1, side / glyphGrid), RGB(128, 96, 0));
+    const HGDIOBJ oldPen = SelectObject(dc, outline);
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    const auto polygon = [&](COLORREF fill, std::initializer_list<POINT> points) {
+        SetDCBrushColor(dc, fill);
+        Polygon(dc, std::data(points), static_cast<int>(points.size()));
+    };
+    if (open) {
+        polygon(RGB(224, 176, 48),
+                {at(1, 3), at(6, 3), at(7, 5), at(12, 5), at(12, 14), at(1, 14)});
+        polygon(RGB(255, 232, 144), {at(4, 8), at(15, 8), at(12, 14), at(1, 14)});
+    } else {
+        polygon(RGB(255, 214, 90),
+                {at(1, 3), at(6, 3), at(7, 5), at(15, 5), at(15, 14), at(1, 14)});
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(outline);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void TCustomListBox::setItemHeight(int height) {
+    itemHeight_ = height;
+    if (Handle())
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(Scaled(itemHeight_), 0));
+}
+
+int TCustomListBox::ItemIndex() const {
+    if (!Handle())
+        return -1;
+    return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0));
+}
+
+void TCustomListBox::Rescale() {
+    // A new font sets a list's rows to the font's height: the design's comes after.
+    TControl::Rescale();
+    setItemHeight(itemHeight_);
+}
+
+void TCustomListBox::MeasureItem(MEASUREITEMSTRUCT& item) {
+    item.itemHeight = static_cast<UINT>(Scaled(itemHeight_));
+}
+
+HWND TCustomListBox::MakeList(DWORD style, HWND parent, int id) {
+    // LBS_NOINTEGRALHEIGHT: the list keeps the design's height, whatever its rows'.
+    return MakeChild(L"LISTBOX", L"",
+                     style | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+                     WS_EX_CLIENTEDGE, parent, id);
+}
+
+int TCustomListBox::RowAt(LPARAM point) const {
+    const HWND list = Handle();
+    if (SendMessageW(list, LB_GETCOUNT, 0, 0) <= 0)
+        return -1;
+    // The answer is the nearest row; only its rectangle tells whether the
+    // point lies on it or on the empty space below the last.
+    const LRESULT nearest = SendMessageW(list, LB_ITEMFROMPOINT, 0, point);
+    const int row = LOWORD(nearest);
+    RECT bounds{};
+    if (HIWORD(nearest) != 0 || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row),
+                                             reinterpret_cast<LPARAM>(&bounds)) == LB_ERR)
+        return -1;
+    return PtInRect(&bounds, POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)}) ? row : -1;
+}
+
+void TCustomListBox::ShowRows(const std::vector<std::string>& rows) const {
+    const HWND list = Handle();
+    if (!list)
+        return;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    std::size_t characters = 0;
+    for (const std::string& row : rows)
+        characters += row.size() + 1;
+    SendMessageW(list, LB_INITSTORAGE, rows.size(),
+                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
+    for (const std::string& row : rows)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(row).c_str()));
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+// ---------------------------------------------------------------------------
+
+TFileListBox::TFileListBox(TForm& owner)
+    : TCustomListBox(owner, 16)
+    , directory_(sys::currentDirectory()) {}
+
+HWND TFileListBox::CreateWindowHandle(HWND parent, int id) {
+    return MakeList(0, parent, id);
+}
+
+void TFileListBox::Loaded() {
+    // Names read before the list had its window.
+    if (!stale_)
+        ShowRows(names_);
+}
+
+void TFileListBox::setMask(const std::string& mask) {
+    if (mask == mask_)
+        return;
+    mask_ = mask;
+    relist();
+}
+
+void TFileListBox::setDirectory(const std::string& folder) {
+    directory_ = folder;
+    relist();
+}
+
+void TFileListBox::Update() {
+    readFolder();
+}
+
+void TFileListBox::relist() {
+    // Nothing stays selected that the new reading may not hold.
+    names_.clear();
+    stale_ = true;
+    ShowRows(names_);
+    if (Handle())
+        readFolder();
+}
+
+void TFileListBox::listIfStale() const {
+    if (stale_)
+        readFolder();
+}
+
+void TFileListBox::readFolder() const {
+    // An unreadable folder lists nothing; the folder list reports why.
+    names_ = filenames::listFolder(directory_, filenames::FileMask(mask_)).files;
+    stale_ = false;
+    ShowRows(names_);
+}
+
+void TFileListBox::showFiles(const std::string& folder, std::vector<std::string> names) {
+    directory_ = folder;
+    names_ = std::move(names);
+    stale_ = false;
+    ShowRows(names_);
+}
+
+int TFileListBox::Count() const {
+    listIfStale();
+    return static_cast<int>(names_.size());
+}
+
+std::string TFileListBox::Item(int index) const {
+    listIfStale();
+    if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return names_[static_cast<std::size_t>(index)];
+}
+
+void TFileListBox::setItemIndex(int index) {
+    const bool listed = index >= 0 && index < Count();
+    if (Handle())
+        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(listed ? index : -1), 0);
+}
+
+std::string TFileListBox::FileName() const {
+    const int index = ItemIndex();
+    return index < 0 ? std::string() : paths::childPath(directory_, Item(index));
+}
+
+void TFileListBox::Command(WORD code) {
+    if (code == LBN_DBLCLK)
+        TApplication::Dispatch(OnDblClick, this);
+}
+
+bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_PAINT:
+        listIfStale();
+        return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (RowAt(lParam) >= 0)
+            return false;
+        // The empty space below the entries: a press there selects none, so
+        // that a double-click there never takes the entry chosen before.
+        SetFocus(Handle());
+        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        if (message == WM_LBUTTONDBLCLK)
+            TApplication::Dispatch(OnDblClick, this);
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TDirectoryListBox::TDirectoryListBox(TForm& owner)
+    : TCustomListBox(owner, 16)
+    , directory_(sys::currentDirectory()) {}
+
+HWND TDirectoryListBox::CreateWindowHandle(HWND parent, int id) {
+    // The strings are kept for assistive technology and typing a name's first letter.
+    return MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, parent, id);
+}
+
+void TDirectoryListBox::setFileList(TFileListBox* fileList) {
+    fileList_ = fileList;
+    if (fileList_)
+        fileList_->setDirectory(directory_);
+}
+
+void TDirectoryListBox::Loaded() {
+    // The starting folder may be unreadable: the path to it is still shown.
+    if (stale_)
+        showFolder(read(directory_));
+}
+
+bool TDirectoryListBox::setDirectory(const std::string& folder) {
+    const int error = enter(folder);
+    if (error == 0)
+        return true;
+    ShowUnreadableFolder(folder, error);
+    // The highlight goes back to the folder whose contents are shown.
+    highlightDirectory();
+    return false;
+}
+
+int TDirectoryListBox::enter(const std::string& folder) {
+    // Read before entering: a folder that can be entered but not read must
+    // not become the current directory.
+    filenames::FolderListing listing = read(folder);
+    int error = listing.error;
+    if (error == 0)
+        error = sys::setCurrentDirectory(folder);
+    if (error != 0)
+        return error;
+    directory_ = sys::currentDirectory();
+    showFolder(std::move(listing));
+    if (moved_)
+        moved_(directory_);
+    return 0;
+}
+
+filenames::FolderListing TDirectoryListBox::read(const std::string& folder) const {
+    if (!fileList_)
+        return filenames::listFolder(folder);
+    return filenames::listFolder(folder, filenames::FileMask(fileList_->Mask()));
+}
+
+void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
+    // The root, then each folder on the way down to the list's own.
+    std::string path = paths::rootOf(directory_);
+    std::vector<TFolderRow> rows{{path, path, 0, true}};
+    int depth = 0;
+    for (std::size_t start = path.size(); start < directory_.size();) {
+        std::size_t end = start;
+        while (end < directory_.size() && !paths::isSeparator(directory_[end]))
+            ++end;
+        if (end > start) {
+            std::string component = directory_.substr(start, end - start);
+            path = paths::childPath(path, component);
+            rows.push_back({path, std::move(component), ++depth, true});
+        }
+        start = end + 1;
+    }
+    for (std::string& name : listing.subfolders) {
+        std::string subfolder = paths::childPath(directory_, name);
+        rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
+    }
+    rows_ = std::move(rows);
+    stale_ = false;
+    directoryRow_ = depth;
+
+    std::vector<std::string> names;
+    names.reserve(rows_.size());
+    for (const TFolderRow& row : rows_)
+        names.push_back(row.name);
+    ShowRows(names);
+    highlightDirectory();
+    if (fileList_)
+        fileList_->showFiles(directory_, std::move(listing.files));
+}
+
+void TDirectoryListBox::highlightDirectory() const {
+    if (Handle())
+        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(directoryRow_), 0);
+}
+
+void TDirectoryListBox::openRow(int index) {
+    if (index >= 0 && index < Count())
+        setDirectory(Row(index).path);
+}
+
+void TDirectoryListBox::Command(WORD code) {
+    if (code == LBN_DBLCLK)
+        openRow(ItemIndex());
+}
+
+bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // Enter opens a folder here; the window's dialog keys leave it alone.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (!key || key->message != WM_KEYDOWN || key->wParam != VK_RETURN)
+            return false;
+        result = DLGC_WANTMESSAGE;
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (wParam != VK_RETURN)
+            return false;
+        openRow(ItemIndex());
+        result = 0;
+        return true;
+    case WM_CHAR:
+        // Enter's character: no name starts with it.
+        if (wParam != L'\r')
+            return false;
+        result = 0;
+        return true;
+    case WM_LBUTTONDBLCLK:
+        // A double-click on the empty space below the rows opens nothing.
+        if (RowAt(lParam) >= 0)
+            return false;
+        SetFocus(Handle());
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    const HDC dc = item.hDC;
+    RECT bounds = item.rcItem;
+    const bool showFocus = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    // An empty list, or the focus alone moving: the focus rectangle is
+    // drawn by inverting, so drawing it again takes it away.
+    if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
+        if (showFocus && (item.itemAction & ODA_FOCUS) != 0)
+            DrawFocusRect(dc, &bounds);
+        return;
+    }
+    if (item.itemID >= rows_.size())
+        return;
+    const TFolderRow& row = rows_[item.itemID];
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &bounds, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+
+    const int height = bounds.bottom - bounds.top;
+    const int side = std::min(Scaled(glyphGrid), height);
+    RECT glyph;
+    glyph.left = bounds.left + Scaled(2) + Scaled(indentStep) * row.depth;
+    glyph.top = bounds.top + (height - side) / 2;
+    glyph.right = glyph.left + side;
+    glyph.bottom = glyph.top + side;
+    drawFolderGlyph(dc, glyph, row.open);
+
+    RECT text = bounds;
+    text.left = glyph.right + Scaled(3);
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour =
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const std::wstring name = win32::wide(row.name);
+    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+
+    if (showFocus && (item.itemState & ODS_FOCUS) != 0)
+        DrawFocusRect(dc, &bounds);
+}
+
+// ---------------------------------------------------------------------------
+
+HWND TCustomComboBox::CreateWindowHandle(HWND parent, int id) {
+    const HWND box =
+        MakeChild(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, parent, id);
+    if (!box)
+        return nullptr;
+    for (const std::string& item : items_)
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(item).c_str()));
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+    return box;
+}
+
+RECT TCustomComboBox::DeviceBounds() const {
+    RECT bounds = TControl::DeviceBounds();
+    if (Handle()) {
+        const auto rowHeight = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0));
+        if (rowHeight > 0)
+            bounds.bottom += droppedRows * rowHeight + 2;
+    }
+    return bounds;
+}
+
+void TCustomComboBox::setItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    if (itemIndex_ >= Count())
+        itemIndex_ = -1;
+    const HWND box = Handle();
+    if (!box)
+        return;
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items_)
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(item).c_str()));
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+}
+
+void TCustomComboBox::setItemText(int index, const std::string& text) {
+    items_.at(static_cast<std::size_t>(index)) = text;
+    const HWND box = Handle();
+    if (!box)
+        return;
+    const LRESULT selected = SendMessageW(box, CB_GETCURSEL, 0, 0);
+    SendMessageW(box, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    SendMessageW(box, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(win32::wide(text).c_str()));
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+void TCustomComboBox::setItemIndex(int index) {
+    itemIndex_ = index >= 0 && index < Count() ? index : -1;
+    if (Handle())
+        SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+}
+
+void TCustomComboBox::Command(WORD code) {
+    const auto shown = [this] {
+        return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
+    };
+    switch (code) {
+    case CBN_DROPDOWN:
+        DropDown();
+        break;
+    case CBN_SELENDOK:
+        taken_ = true;
+        break;
+    case CBN_SELENDCANCEL:
+        taken_ = false;
+        break;
+    case CBN_CLOSEUP:
+        // Moving through the open list chose nothing yet.
+        if (std::exchange(taken_, false))
+            userChose(shown());
+        else
+            setItemIndex(itemIndex_);
+        break;
+    case CBN_SELCHANGE:
+        if (!SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0))
+            userChose(shown());
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomComboBox::userChose(int index) {
+    if (index < 0 || index >= Count() || index == itemIndex_)
+        return;
+    itemIndex_ = index;
+    Choose(index);
+}
+
+// ---------------------------------------------------------------------------
+
+void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
+    if (dirList_)
+        dirList_->moved_ = nullptr;
+    dirList_ = dirList;
+    if (!dirList_)
+        return;
+    dirList_->moved_ = [this](const std::string& folder) {
+        followDirectory(folder);
+    };
+    if (!roots_.empty())
+        followDirectory(dirList_->Directory());
+}
+
+void TDriveComboBox::setFileManagerIni(const std::string& /*wincmdIni*/) {
+    // The file manager runs on this system and sees its drives: those listed.
+}
+
+void TDriveComboBox::Loaded() {
+    // Letters and types only: cheap, and no disk is woken.
+    roots_ = sys::driveRoots();
+    std::vector<std::string> labels;
+    for (const std::string& root : roots_)
+        labels.push_back(driveLabel(root));
+    setItems(std::move(labels));
+    followDirectory(dirList_ ? dirList_->Directory() : sys::currentDirectory());
+}
+
+void TDriveComboBox::DropDown() {
+    const QuietDriveErrors quiet;
+    for (int index = 0; index < Count(); ++index) {
+        const std::string& root = roots_[static_cast<std::size_t>(index)];
+        const std::string volume = volumeName(root);
+        const std::string label = driveLabel(root) + (volume.empty() ? "" : " " + volume);
+        if (label != Item(index))
+            setItemText(index, label);
+    }
+}
+
+void TDriveComboBox::Choose(int index) {
+    // Without a folder list to move, a choice moves nothing.
+    if (!dirList_)
+        return;
+    const int from = driveHolding(dirList_->Directory());
+    const std::string& root = roots_[static_cast<std::size_t>(index)];
+    int error = 0;
+    {
+        const QuietDriveErrors quiet;
+        const std::string folder = currentFolderOfDrive(root);
+        error = dirList_->enter(folder);
+        if (error != 0 && folder != root)
+            error = dirList_->enter(root);
+    }
+    if (error == 0)
+        return;
+    ShowUnreadableFolder(root, error);
+    setItemIndex(from);
+}
+
+void TDriveComboBox::followDirectory(const std::string& folder) {
+    const int index = driveHolding(folder);
+    setItemIndex(index);
+    if (index >= 0)
+        rememberForDrive(roots_[static_cast<std::size_t>(index)], folder);
+}
+
+int TDriveComboBox::driveHolding(const std::string& folder) const {
+    const auto found = std::find_if(roots_.begin(), roots_.end(), [&](const std::string& root) {
+        return paths::holdsPath(root, folder);
+    });
+    return found == roots_.end() ? -1 : static_cast<int>(found - roots_.begin());
+}
+
+// ---------------------------------------------------------------------------
+
+void TFilterComboBox::setFilter(const std::string& filter) {
+    std::vector<std::string> descriptions;
+    masks_.clear();
+    for (filenames::FileType& type : filenames::splitFilter(filter)) {
+        descriptions.push_back(std::move(type.description));
+        masks_.push_back(std::move(type.mask));
+    }
+    setItems(std::move(descriptions));
+    setItemIndex(0);
+    applyMask();
+}
+
+std::string TFilterComboBox::Mask() const {
+    const int index = ItemIndex();
+    return index < 0 ? std::string("*") : masks_[static_cast<std::size_t>(index)];
+}
+
+void TFilterComboBox::setFileList(TFileListBox* fileList) {
+    fileList_ = fileList;
+    applyMask();
+}
+
+void TFilterComboBox::Choose(int /*index*/) {
+    applyMask();
+}
+
+void TFilterComboBox::applyMask() {
+    if (fileList_ && !masks_.empty())
+        fileList_->setMask(Mask());
+}

@@ -1,0 +1,273 @@
+#pragma once
+
+// The four linked file controls of a file browser, on the system's list and
+// combo boxes: drives, folders, files and a file-type filter. Names cross this
+// layer as the system layer gives them: UTF-8, with "\" as separator. A name
+// is converted only to be shown, so the list hands on exactly what it read.
+
+#include "FileNames.h"
+#include "TControl.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TDirectoryListBox;
+
+// What the two file browsing lists share: a system list box with one
+// selection, rows of a fixed height given in pixels of the design, and the
+// empty space below the last row, where a press selects nothing.
+class TCustomListBox : public TControl {
+public:
+    int ItemHeight() const { return itemHeight_; }
+    void setItemHeight(int height);
+
+    // The selected row; -1 when none is, or before the window is loaded.
+    int ItemIndex() const;
+
+    void Rescale() override;
+    void MeasureItem(MEASUREITEMSTRUCT& item) override;
+
+protected:
+    TCustomListBox(TForm& owner, int itemHeight)
+        : TControl(owner)
+        , itemHeight_(itemHeight) {}
+
+    // A list box of `style` beside the styles both lists have.
+    HWND MakeList(DWORD style, HWND parent, int id);
+    // The row under a point of the client area, or -1 for the empty space.
+    int RowAt(LPARAM point) const;
+    // Shows `rows` in place of all the list held, without a flicker.
+    void ShowRows(const std::vector<std::string>& rows) const;
+
+private:
+    int itemHeight_;
+};
+
+// Lists the ordinary files of one folder whose names match its mask: no
+// folders, no files with the hidden or system attribute; matched and sorted
+// with ASCII letter case ignored. One entry can be selected.
+//
+// The folder is read when the list is first painted or asked for its
+// entries, not while its properties are being set: a linked folder list hands
+// on the files of its own reading, so that loading the window reads it once.
+// Once the window is loaded, a new folder or mask is read at once.
+class TFileListBox : public TCustomListBox {
+    friend class TDirectoryListBox;
+
+public:
+    explicit TFileListBox(TForm& owner);
+
+    // One pattern or several separated by ";"; "*" and "?" are wildcards.
+    const std::string& Mask() const { return mask_; }
+    void setMask(const std::string& mask);
+
+    // The listed folder; starts as the process's current directory.
+    const std::string& Directory() const { return directory_; }
+    void setDirectory(const std::string& folder);
+
+    // Reads the folder again, now.
+    void Update();
+
+    int Count() const;
+    // The name of entry `index`; std::out_of_range for an index not listed.
+    std::string Item(int index) const;
+    // Selects entry `index`; any other index selects none.
+    void setItemIndex(int index);
+
+    // The full path of the selected entry: the folder, "\" unless the folder
+    // ends with one, the name. Empty when no entry is selected.
+    std::string FileName() const;
+
+    // Runs on a double-click with the mouse, also on the empty space below
+    // the entries, where the press selects none. Enter does not run it.
+    TNotifyEvent OnDblClick;
+
+    void Loaded() override;
+    void Command(WORD code) override;
+
+protected:
+    HWND CreateWindowHandle(HWND parent, int id) override;
+    bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    // Reads the folder now once the window is loaded, else when next needed.
+    void relist();
+    // Const, so that asking the list for its entries can read its folder
+    // first: the names are the list's copy of the folder, not its state.
+    void listIfStale() const;
+    void readFolder() const;
+    // The files of `folder` that match the mask, read by the linked folder list.
+    void showFiles(const std::string& folder, std::vector<std::string> names);
+
+    std::string mask_ = "*";
+    std::string directory_;
+    mutable std::vector<std::string> names_;
+    // The folder has not been read since the directory or the mask changed.
+    mutable bool stale_ = true;
+};
+
+// One row of a folder list: a folder on the path of the list's directory,
+// shown open, or one inside it, shown closed; its depth below the root.
+struct TFolderRow {
+    std::string path;
+    std::string name;
+    int depth = 0;
+    bool open = false;
+
+    friend bool operator==(const TFolderRow&, const TFolderRow&) = default;
+};
+
+// Shows the folders along the path of its directory ("C:\", "Tools",
+// "Icons", each a step further in) and the folders inside it, hidden ones
+// too, each with a folder glyph. Opening a folder (double-click or Enter)
+// makes it the process's current directory and the list's directory, and
+// passes it on to the linked file list. The starting folder is read once the
+// window is loaded; one reading serves both lists.
+class TDirectoryListBox : public TCustomListBox {
+    friend class TDriveComboBox;
+
+public:
+    explicit TDirectoryListBox(TForm& owner);
+
+    void setFileList(TFileListBox* fileList);
+
+    // As the system gives the current directory once the list has moved there.
+    const std::string& Directory() const { return directory_; }
+
+    // Moves to `folder`. A folder that cannot be entered or read leaves the
+    // list and the current directory where they were, its own folder
+    // highlighted, and is reported in a message box naming the folder and
+    // the system's reason; the answer is then false.
+    bool setDirectory(const std::string& folder);
+
+    // The rows as last read: the path's folders, then the subfolders.
+    int Count() const { return static_cast<int>(rows_.size()); }
+    const TFolderRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+
+    void Loaded() override;
+    void Command(WORD code) override;
+    void DrawItem(const DRAWITEMSTRUCT& item) override;
+
+protected:
+    HWND CreateWindowHandle(HWND parent, int id) override;
+    bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    // Moves to `folder` without a word: 0, or the system's reason why not.
+    int enter(const std::string& folder);
+    void openRow(int index);
+    // Reads `folder`, with the files the linked file list shows.
+    filenames::FolderListing read(const std::string& folder) const;
+    void showFolder(filenames::FolderListing listing);
+    void highlightDirectory() const;
+
+    std::string directory_;
+    std::vector<TFolderRow> rows_;
+    // The row of directory_, highlighted while no other folder is being opened.
+    int directoryRow_ = -1;
+    bool stale_ = true;
+    TFileListBox* fileList_ = nullptr;
+    // Told where the list has moved: the linked drive box.
+    std::function<void(const std::string&)> moved_;
+};
+
+// What the two boxes share: a drop-down list of texts, one of them chosen.
+// The user's choice counts once it is final: when the closed box changes by
+// the keyboard, or when the list closes on an entry; a list closed with
+// Escape keeps the choice it had.
+class TCustomComboBox : public TControl {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    const std::string& Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    // The chosen entry; -1 for none.
+    int ItemIndex() const { return itemIndex_; }
+
+    void Command(WORD code) override;
+
+protected:
+    using TControl::TControl;
+
+    HWND CreateWindowHandle(HWND parent, int id) override;
+    // The box and, below it, the room its list opens into.
+    RECT DeviceBounds() const override;
+
+    void setItems(std::vector<std::string> items);
+    void setItemText(int index, const std::string& text);
+    // Shows entry `index` as the chosen one, as the program's own doing.
+    void setItemIndex(int index);
+
+    // The user has chosen entry `index`, another than before.
+    virtual void Choose(int index) = 0;
+    // The list is about to open.
+    virtual void DropDown() {}
+
+private:
+    void userChose(int index);
+
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+    // The list is closing on an entry the user took (CBN_SELENDOK).
+    bool taken_ = false;
+};
+
+// Lists the system's lettered drives ("c:", "d:") and starts at the drive of
+// the current directory. Choosing a drive moves the linked folder list, and
+// with it the process's current directory, to that drive's own current
+// folder, failing that to its root; a drive that cannot be read at all (no
+// disc) is reported and the box goes back to the drive it was on.
+//
+// At start-up the drives are asked only for their letter and type: volume
+// names, which may take long or wake a disk, are asked when the list opens.
+class TDriveComboBox : public TCustomComboBox {
+public:
+    explicit TDriveComboBox(TForm& owner)
+        : TCustomComboBox(owner) {}
+
+    void setDirList(TDirectoryListBox* dirList);
+
+    // Where the file manager keeps its settings (its WINCMD.INI). On Windows
+    // the file manager sees the system's own drives, which the box lists
+    // already, so this changes nothing; the Linux build offers the drives of
+    // the Wine prefix that holds the file.
+    void setFileManagerIni(const std::string& wincmdIni);
+
+    // The roots of the listed drives ("C:\"), in the order of the entries.
+    const std::vector<std::string>& Drives() const { return roots_; }
+
+    void Loaded() override;
+
+protected:
+    void Choose(int index) override;
+    void DropDown() override;
+
+private:
+    void followDirectory(const std::string& folder);
+    int driveHolding(const std::string& folder) const;
+
+    std::vector<std::string> roots_;
+    TDirectoryListBox* dirList_ = nullptr;
+};
+
+// Offers file types from a filter of "description|mask" pairs, the first
+// chosen at start, and applies the chosen type's mask to the linked file list.
+class TFilterComboBox : public TCustomComboBox {
+public:
+    explicit TFilterComboBox(TForm& owner)
+        : TCustomComboBox(owner) {}
+
+    void setFilter(const std::string& filter);
+    // The chosen type's mask; "*" while there is none.
+    std::string Mask() const;
+
+    void setFileList(TFileListBox* fileList);
+
+protected:
+    void Choose(int index) override;
+
+private:
+    void applyMask();
+
+    std::vector<std::string> masks_;
+    TFileListBox* fileList_ = nullptr;
+};

@@ -1,0 +1,687 @@
+// The file browser of the Windows build: the four file controls on the
+// system's own list and combo boxes, linked in a real window and driven with
+// the messages the system sends them when the user clicks and types.
+
+#include "FileControls.h"
+#include "Folders.h"
+#include "Rows.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <windowsx.h>
+
+using testsupport::nameOf;
+using testsupport::put;
+using testsupport::RowName;
+using testsupport::TemporaryFolder;
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+// A folder list's row as GoogleTest prints it in a failure.
+void PrintTo(const TFolderRow& row, std::ostream* out) {
+    *out << '{' << row.path << ", " << row.name << ", depth " << row.depth
+         << (row.open ? ", open}" : ", closed}");
+}
+
+namespace {
+
+const std::string iconFilter = "Icon Libraries (*.icl)|*.icl";
+
+// The application object whose title the message boxes show.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        int argc = 0;
+        application_ = std::make_unique<TApplication>(argc, nullptr);
+        application_->Initialize();
+        application_->setTitle("Tolvane");
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    std::unique_ptr<TApplication> application_;
+};
+
+[[maybe_unused]] const auto* const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// The browsing part of the main window: the four controls at their places,
+// linked as the window description links them.
+class BrowserForm : public TForm {
+public:
+    explicit BrowserForm(const std::string& filter) {
+        setCaption("Browser");
+        setClientSize(337, 363);
+        setBorderStyle(bsSingle);
+        FileList = Own<TFileListBox>();
+        FileList->setName("FileListBox1");
+        FileList->setBounds(168, 120, 145, 209);
+        FileList->setMask("*.icl");
+        FileList->setItemHeight(13);
+        DirList = Own<TDirectoryListBox>();
+        DirList->setName("DirectoryListBox1");
+        DirList->setBounds(16, 120, 145, 209);
+        DirList->setItemHeight(16);
+        Filter = Own<TFilterComboBox>();
+        Filter->setName("FilterComboBox1");
+        Filter->setBounds(168, 336, 145, 21);
+        Filter->setFilter(filter);
+        Drives = Own<TDriveComboBox>();
+        Drives->setName("DriveComboBox1");
+        Drives->setBounds(16, 336, 145, 19);
+
+        DirList->setFileList(FileList);
+        Filter->setFileList(FileList);
+        Drives->setDirList(DirList);
+        Loaded();
+    }
+
+    TFileListBox* FileList;
+    TDirectoryListBox* DirList;
+    TFilterComboBox* Filter;
+    TDriveComboBox* Drives;
+};
+
+std::string utf8(const std::wstring& text) {
+    return nameOf(fs::path(text));
+}
+
+std::wstring wide(const std::string& text) {
+    return testsupport::pathOf(text).wstring();
+}
+
+// What the list box itself shows, row by row.
+Names shownRows(HWND list) {
+    Names rows;
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::wstring text(static_cast<std::size_t>(
+                              SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0)),
+                          L'\0');
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(text.data()));
+        rows.push_back(utf8(text));
+    }
+    return rows;
+}
+
+// What the combo box offers, entry by entry, and what it shows closed.
+Names shownItems(HWND box) {
+    Names items;
+    const auto count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+    for (int item = 0; item < count; ++item) {
+        std::wstring text(static_cast<std::size_t>(
+                              SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0)),
+                          L'\0');
+        SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(item),
+                     reinterpret_cast<LPARAM>(text.data()));
+        items.push_back(utf8(text));
+    }
+    return items;
+}
+
+std::string shownText(HWND box) {
+    const auto item = static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0));
+    return item < 0 ? std::string() : shownItems(box).at(static_cast<std::size_t>(item));
+}
+
+// A notification of a control to its window, as the system's control sends it.
+void notify(const TControl& control, WORD code) {
+    const HWND window = control.Handle();
+    SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), code),
+                 reinterpret_cast<LPARAM>(window));
+}
+
+// The user picks entry `item` of a closed combo box (by the keyboard).
+void pick(const TControl& box, int item) {
+    SendMessageW(box.Handle(), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    notify(box, CBN_SELCHANGE);
+}
+
+POINT centreOfRow(HWND list, int row) {
+    RECT bounds{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    return {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+}
+
+// A point of the empty space below the last row.
+POINT belowRows(HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    return {client.right / 2, client.bottom - 2};
+}
+
+// A double-click of the left button as the system delivers it.
+void doubleClick(HWND window, POINT at) {
+    const LPARAM point = MAKELPARAM(at.x, at.y);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageW(window, WM_LBUTTONUP, 0, point);
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    SendMessageW(window, WM_LBUTTONUP, 0, point);
+}
+
+void press(HWND window, WPARAM key) {
+    SendMessageW(window, WM_KEYDOWN, key, 1);
+    if (key == VK_RETURN)
+        SendMessageW(window, WM_CHAR, L'\r', 1);
+    SendMessageW(window, WM_KEYUP, key, 1);
+}
+
+// Answers every message box this thread shows while it lives with "OK",
+// keeping their texts. The box's own loop runs the timer.
+class MessageBoxAnswers {
+public:
+    MessageBoxAnswers() {
+        texts().clear();
+        timer_ = SetTimer(nullptr, 0, 20, &MessageBoxAnswers::answer);
+    }
+    MessageBoxAnswers(const MessageBoxAnswers&) = delete;
+    MessageBoxAnswers& operator=(const MessageBoxAnswers&) = delete;
+    ~MessageBoxAnswers() { KillTimer(nullptr, timer_); }
+
+    const Names& shown() const { return texts(); }
+
+private:
+    static Names& texts() {
+        static Names shown;
+        return shown;
+    }
+
+    static BOOL CALLBACK findBox(HWND window, LPARAM found) {
+        std::wstring name(16, L'\0');
+        name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), 16)));
+        if (name != L"#32770" || !IsWindowVisible(window))
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+
+    static void CALLBACK answer(HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &MessageBoxAnswers::findBox,
+                          reinterpret_cast<LPARAM>(&box));
+        if (!box)
+            return;
+        // A message box's text is its control 0xFFFF.
+        std::wstring text(1024, L'\0');
+        text.resize(static_cast<std::size_t>(GetDlgItemTextW(box, 0xFFFF, text.data(), 1024)));
+        texts().push_back(utf8(text));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+
+    UINT_PTR timer_ = 0;
+};
+
+// The pixels of one row of a folder list, drawn into a bitmap of its own.
+struct DrawnRow {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+
+    COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    // The glyph: the square, as high as the row, from the first column
+    // with anything drawn on the background `background`, which is left out.
+    std::vector<COLORREF> glyph(COLORREF background) const {
+        const auto blank = [&](int x) {
+            for (int y = 0; y < height; ++y)
+                if (at(x, y) != background)
+                    return false;
+            return true;
+        };
+        int first = 0;
+        while (first < width && blank(first))
+            ++first;
+        std::vector<COLORREF> square;
+        for (int y = 0; y < height; ++y)
+            for (int x = first; x < std::min(width, first + height); ++x)
+                square.push_back(at(x, y) == background ? CLR_INVALID : at(x, y));
+        return square;
+    }
+};
+
+DrawnRow drawRow(TDirectoryListBox& list, int row, UINT state) {
+    RECT bounds{};
+    SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&bounds));
+    DrawnRow drawn;
+    drawn.width = bounds.right - bounds.left;
+    drawn.height = bounds.bottom - bounds.top;
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, drawn.width, drawn.height);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(list.Handle()));
+    item.itemID = static_cast<UINT>(row);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = state;
+    item.hwndItem = list.Handle();
+    item.hDC = dc;
+    item.rcItem = {0, 0, drawn.width, drawn.height};
+    list.DrawItem(item);
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            drawn.pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return drawn;
+}
+
+class FileControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        root_ = nameOf(folder_.root());
+        // Browsing moves the process's current directory; each test starts in its folder.
+        saved_ = sys::currentDirectory();
+        ASSERT_EQ(sys::setCurrentDirectory(root_), 0);
+        const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                           nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(probe, nullptr)
+            << "no window can be made: these tests need a display (run them under xvfb-run)";
+        DestroyWindow(probe);
+    }
+
+    void TearDown() override { sys::setCurrentDirectory(saved_); }
+
+    // Folders end in "\".
+    ::testing::AssertionResult make(const Names& entries) const {
+        for (const std::string& entry : entries) {
+            const fs::path path = folder_.path(entry);
+            std::error_code error;
+            if (entry.back() == '\\')
+                fs::create_directories(path, error);
+            else if (!put(path, "icons"))
+                return ::testing::AssertionFailure() << "cannot make " << entry;
+            if (error)
+                return ::testing::AssertionFailure() << "cannot make " << entry;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string path(const std::string& relative) const { return nameOf(folder_.path(relative)); }
+
+    // The browser, loaded. It is not shown: under Wine without a window
+    // manager, a window once shown takes seconds to close, and the controls
+    // behave the same on screen and off.
+    std::unique_ptr<BrowserForm> browse(const std::string& filter = iconFilter) const {
+        return std::make_unique<BrowserForm>(filter);
+    }
+
+    TemporaryFolder folder_;
+    std::string root_;
+    std::string saved_;
+};
+
+// ---------------------------------------------------------------------------
+// The file list
+
+TEST_F(FileControls, FileListShowsOrdinaryMatchingFilesInOrder) {
+    ASSERT_TRUE(make({"b.icl", "A.icl", "c.ICL", "notes.txt", "icl", "a.icl.bak", "x.icl\\",
+                      "hidden.icl", "system.icl"}));
+    ASSERT_TRUE(SetFileAttributesW(folder_.path("hidden.icl").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(folder_.path("system.icl").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    const auto browser = browse();
+
+    const Names expected{"A.icl", "b.icl", "c.ICL"};
+    EXPECT_EQ(browser->FileList->Directory(), root_);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), expected);
+    ASSERT_EQ(browser->FileList->Count(), 3);
+    EXPECT_EQ(browser->FileList->Item(2), "c.ICL");
+    EXPECT_THROW(browser->FileList->Item(3), std::out_of_range);
+    EXPECT_EQ(browser->FileList->ItemIndex(), -1);
+}
+
+TEST_F(FileControls, FileNameIsTheFolderAndTheSelectedName) {
+    ASSERT_TRUE(make({"a.icl", "b.icl"}));
+    const auto browser = browse();
+    TFileListBox& files = *browser->FileList;
+
+    EXPECT_EQ(files.FileName(), "") << "nothing selected";
+    files.setItemIndex(1);
+    EXPECT_EQ(files.FileName(), root_ + "\\b.icl");
+    files.setItemIndex(-1);
+    EXPECT_EQ(files.FileName(), "");
+}
+
+TEST_F(FileControls, FileNameInARootFolderHasOneBackslash) {
+    const std::string name = "tolvane-test-" + std::to_string(GetCurrentProcessId()) + ".icl";
+    const fs::path file = fs::path(L"C:\\") / wide(name);
+    if (!put(file, "icons"))
+        GTEST_SKIP() << "no file can be made in C:\\ here";
+    const auto browser = browse();
+    TFileListBox& files = *browser->FileList;
+    files.setMask(name);
+    files.setDirectory("C:\\");
+
+    ASSERT_EQ(files.Count(), 1);
+    files.setItemIndex(0);
+    EXPECT_EQ(files.FileName(), "C:\\" + name);
+    std::error_code error;
+    fs::remove(file, error);
+}
+
+TEST_F(FileControls, DoubleClickRunsOnEntriesAndEmptySpaceButNotOnEnter) {
+    ASSERT_TRUE(make({"a.icl", "b.icl"}));
+    const auto browser = browse();
+    TFileListBox& files = *browser->FileList;
+    Names seen;
+    files.OnDblClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, &files);
+        seen.push_back(files.FileName());
+    };
+    const HWND list = files.Handle();
+
+    doubleClick(list, centreOfRow(list, 1));
+    EXPECT_EQ(seen, (Names{root_ + "\\b.icl"}));
+
+    // The entry chosen before is not taken by a double-click beside it.
+    doubleClick(list, belowRows(list));
+    EXPECT_EQ(seen, (Names{root_ + "\\b.icl", ""}));
+    EXPECT_EQ(files.ItemIndex(), -1);
+
+    files.setItemIndex(0);
+    press(list, VK_RETURN);
+    EXPECT_EQ(seen.size(), 2u) << "Enter ran the double-click event";
+}
+
+// ---------------------------------------------------------------------------
+// The folder list
+
+// The rows of the folders along `folder`'s path, each a step further in.
+std::vector<TFolderRow> pathRows(const std::string& folder) {
+    std::vector<TFolderRow> rows;
+    const fs::path path = testsupport::pathOf(folder);
+    fs::path walked = path.root_path();
+    rows.push_back({nameOf(walked), nameOf(walked), 0, true});
+    for (const fs::path& name : path.relative_path()) {
+        walked /= name;
+        rows.push_back({nameOf(walked), nameOf(name), static_cast<int>(rows.size()), true});
+    }
+    return rows;
+}
+
+std::vector<TFolderRow> rowsOf(const TDirectoryListBox& list) {
+    std::vector<TFolderRow> rows;
+    for (int row = 0; row < list.Count(); ++row)
+        rows.push_back(list.Row(row));
+    return rows;
+}
+
+TEST_F(FileControls, FolderListShowsThePathAndTheSubfolders) {
+    ASSERT_TRUE(make({"beta\\", "Alpha\\", "_hidden\\", "file.icl"}));
+    ASSERT_TRUE(SetFileAttributesW(folder_.path("_hidden").c_str(),
+                                   FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+    const auto browser = browse();
+    const TDirectoryListBox& folders = *browser->DirList;
+
+    std::vector<TFolderRow> expected = pathRows(root_);
+    const int depth = static_cast<int>(expected.size());
+    for (const std::string name : {"_hidden", "Alpha", "beta"})
+        expected.push_back({path(name), name, depth, false});
+    EXPECT_EQ(folders.Directory(), root_);
+    EXPECT_EQ(rowsOf(folders), expected);
+    EXPECT_EQ(expected.front().name, "C:\\");
+
+    Names names;
+    for (const TFolderRow& row : expected)
+        names.push_back(row.name);
+    EXPECT_EQ(shownRows(folders.Handle()), names);
+    EXPECT_EQ(folders.ItemIndex(), depth - 1) << "the list's own folder is highlighted";
+}
+
+enum class Opening { notification, doubleClick, enter };
+
+struct OpeningRow {
+    const char* name;
+    Opening how;
+};
+
+void PrintTo(const OpeningRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+// The user opens row `row` of the folder list.
+void open(TDirectoryListBox& list, int row, Opening how) {
+    const HWND window = list.Handle();
+    switch (how) {
+    case Opening::notification:
+        SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        notify(list, LBN_DBLCLK);
+        break;
+    case Opening::doubleClick:
+        doubleClick(window, centreOfRow(window, row));
+        break;
+    case Opening::enter:
+        SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        press(window, VK_RETURN);
+        break;
+    }
+}
+
+class OpeningAFolder : public FileControls, public ::testing::WithParamInterface<OpeningRow> {};
+
+const OpeningRow openingRows[] = {
+    {"double-click notification", Opening::notification},
+    {"double-click with the mouse", Opening::doubleClick},
+    {"Enter", Opening::enter},
+};
+
+TEST_P(OpeningAFolder, MovesTheCurrentDirectoryAndTheFileList) {
+    ASSERT_TRUE(make({"Alpha\\inner\\", "Alpha\\red.icl", "Alpha\\Blue.icl", "top.icl", "beta\\"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const int depth = static_cast<int>(pathRows(root_).size());
+    ASSERT_EQ(folders.Row(depth).name, "Alpha");
+
+    open(folders, depth, GetParam().how);
+
+    const std::string alpha = path("Alpha");
+    EXPECT_EQ(sys::currentDirectory(), alpha);
+    EXPECT_EQ(folders.Directory(), alpha);
+    EXPECT_EQ(browser->FileList->Directory(), alpha);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"Blue.icl", "red.icl"}));
+    std::vector<TFolderRow> expected = pathRows(alpha);
+    expected.push_back({path("Alpha\\inner"), "inner", depth + 1, false});
+    EXPECT_EQ(rowsOf(folders), expected);
+    EXPECT_EQ(folders.ItemIndex(), depth);
+
+    // A folder on the path leads back up.
+    open(folders, depth - 1, GetParam().how);
+    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"top.icl"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OpeningAFolder, ::testing::ValuesIn(openingRows), RowName());
+
+TEST_F(FileControls, DoubleClickBelowTheFoldersOpensNone) {
+    ASSERT_TRUE(make({"Alpha\\"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const int depth = static_cast<int>(pathRows(root_).size());
+    SendMessageW(folders.Handle(), LB_SETCURSEL, static_cast<WPARAM>(depth), 0);
+
+    doubleClick(folders.Handle(), belowRows(folders.Handle()));
+    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(folders.Directory(), root_);
+}
+
+TEST_F(FileControls, FolderThatCannotBeOpenedIsReportedAndLeavesAllAsItWas) {
+    ASSERT_TRUE(make({"Alpha\\", "Gone\\", "a.icl"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const std::vector<TFolderRow> before = rowsOf(folders);
+    const int directoryRow = folders.ItemIndex();
+    MessageBoxAnswers answers;
+
+    const std::string missing = path("missing");
+    EXPECT_FALSE(folders.setDirectory(missing));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].find("\"" + missing + "\""), std::string::npos)
+        << answers.shown()[0];
+
+    // A folder gone since it was listed, opened by the user.
+    fs::remove(folder_.path("Gone"));
+    open(folders, directoryRow + 2, Opening::notification);
+    ASSERT_EQ(answers.shown().size(), 2u);
+    EXPECT_NE(answers.shown()[1].find(path("Gone")), std::string::npos) << answers.shown()[1];
+
+    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(folders.Directory(), root_);
+    EXPECT_EQ(rowsOf(folders), before);
+    EXPECT_EQ(folders.ItemIndex(), directoryRow) << "the highlight goes back to the list's folder";
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));
+}
+
+TEST_F(FileControls, FolderRowsDrawOpenAndClosedGlyphsAndTheSelection) {
+    ASSERT_TRUE(make({"Alpha\\", "beta\\"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const int depth = static_cast<int>(pathRows(root_).size());
+    ASSERT_GE(depth, 2);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+
+    const DrawnRow root = drawRow(folders, 0, 0);
+    const DrawnRow parent = drawRow(folders, depth - 2, 0);
+    const DrawnRow alpha = drawRow(folders, depth, 0);
+    const DrawnRow beta = drawRow(folders, depth + 1, 0);
+    const std::vector<COLORREF> open = root.glyph(window);
+    const std::vector<COLORREF> closed = alpha.glyph(window);
+    EXPECT_NE(std::count(open.begin(), open.end(), CLR_INVALID), std::ssize(open))
+        << "no glyph drawn";
+    EXPECT_EQ(parent.glyph(window), open) << "a folder on the path is drawn open";
+    EXPECT_EQ(beta.glyph(window), closed) << "a subfolder is drawn closed";
+    EXPECT_NE(open, closed);
+    EXPECT_EQ(root.at(root.width - 2, 1), window);
+
+    const DrawnRow selected = drawRow(folders, depth, ODS_SELECTED);
+    EXPECT_EQ(selected.at(selected.width - 2, 1), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(selected.glyph(GetSysColor(COLOR_HIGHLIGHT)), closed);
+}
+
+// ---------------------------------------------------------------------------
+// The filter and the drives
+
+TEST_F(FileControls, FilterOffersItsTypesAndAppliesTheChosenMask) {
+    ASSERT_TRUE(make({"a.icl", "b.txt", "c.ICL"}));
+    const auto browser = browse(iconFilter + "|Texts (*.txt)|*.txt");
+    const HWND box = browser->Filter->Handle();
+
+    EXPECT_EQ(shownItems(box), (Names{"Icon Libraries (*.icl)", "Texts (*.txt)"}));
+    EXPECT_EQ(shownText(box), "Icon Libraries (*.icl)");
+    EXPECT_EQ(browser->FileList->Mask(), "*.icl");
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl", "c.ICL"}));
+
+    pick(*browser->Filter, 1);
+    EXPECT_EQ(browser->FileList->Mask(), "*.txt");
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"b.txt"}));
+}
+
+TEST_F(FileControls, TheWindowsFilterOffersIconLibrariesAlone) {
+    const auto browser = browse();
+    EXPECT_EQ(shownItems(browser->Filter->Handle()), (Names{"Icon Libraries (*.icl)"}));
+    EXPECT_EQ(browser->Filter->ItemIndex(), 0);
+}
+
+int indexOf(const Names& names, const std::string& name) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+TEST_F(FileControls, DriveBoxStartsAtTheCurrentDriveAndMovesTheBrowser) {
+    ASSERT_TRUE(make({"a.icl"}));
+    // Z: keeps no folder of its own yet: choosing it leads to its root.
+    SetEnvironmentVariableW(L"=Z:", nullptr);
+    const auto browser = browse();
+    TDriveComboBox& drives = *browser->Drives;
+    const int c = indexOf(drives.Drives(), "C:\\");
+    const int z = indexOf(drives.Drives(), "Z:\\");
+    ASSERT_GE(c, 0);
+    ASSERT_GE(z, 0) << "a Wine prefix has the drive Z:";
+    ASSERT_EQ(root_.substr(0, 3), "C:\\");
+
+    // Volume names are not asked before the list is opened.
+    const Names items = shownItems(drives.Handle());
+    EXPECT_EQ(items.at(static_cast<std::size_t>(c)), "c:");
+    EXPECT_EQ(items.at(static_cast<std::size_t>(z)), "z:");
+    EXPECT_EQ(drives.ItemIndex(), c);
+    EXPECT_EQ(shownText(drives.Handle()), "c:");
+
+    pick(drives, z);
+    EXPECT_EQ(sys::currentDirectory(), "Z:\\");
+    EXPECT_EQ(browser->DirList->Directory(), "Z:\\");
+    EXPECT_EQ(browser->FileList->Directory(), "Z:\\");
+    EXPECT_EQ(drives.ItemIndex(), z);
+
+    // Back on C:, the browser finds the folder it left there.
+    pick(drives, c);
+    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(browser->DirList->Directory(), root_);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));
+}
+
+TEST_F(FileControls, DriveListChoosesOnlyWhenItClosesOnAnEntry) {
+    const auto browser = browse();
+    TDriveComboBox& drives = *browser->Drives;
+    const HWND box = drives.Handle();
+    const int c = indexOf(drives.Drives(), "C:\\");
+    const int z = indexOf(drives.Drives(), "Z:\\");
+    ASSERT_GE(c, 0);
+    ASSERT_GE(z, 0);
+
+    // Moving through the open list, then Escape: nothing chosen.
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(z), 0);
+    notify(drives, CBN_SELCHANGE);
+    EXPECT_EQ(sys::currentDirectory(), root_) << "moving through the open list chose a drive";
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(shownText(box), "c:") << "the box went back to its drive";
+
+    // The list closing on an entry chooses it; opening it named the volumes.
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    const Names named = shownItems(box);
+    EXPECT_EQ(named.at(static_cast<std::size_t>(c)).substr(0, 2), "c:");
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(z), 0);
+    press(box, VK_RETURN);
+    EXPECT_EQ(SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    EXPECT_EQ(sys::currentDirectory(), "Z:\\");
+    EXPECT_EQ(drives.ItemIndex(), z);
+}
+
+// ---------------------------------------------------------------------------
+// The controls in the window
+
+TEST_F(FileControls, RowsHaveTheDesignHeightsAtTheWindowsScale) {
+    const auto browser = browse();
+    const auto scaled = [&](int pixels) {
+        return MulDiv(pixels, static_cast<int>(browser->Dpi()), USER_DEFAULT_SCREEN_DPI);
+    };
+    EXPECT_EQ(SendMessageW(browser->FileList->Handle(), LB_GETITEMHEIGHT, 0, 0), scaled(13));
+    EXPECT_EQ(SendMessageW(browser->DirList->Handle(), LB_GETITEMHEIGHT, 0, 0), scaled(16));
+    if (browser->Dpi() == USER_DEFAULT_SCREEN_DPI) {
+        EXPECT_EQ(SendMessageW(browser->FileList->Handle(), LB_GETITEMHEIGHT, 0, 0), 13);
+        EXPECT_EQ(SendMessageW(browser->DirList->Handle(), LB_GETITEMHEIGHT, 0, 0), 16);
+    }
+}
+
+TEST_F(FileControls, EveryControlIsATabStop) {
+    const auto browser = browse();
+    for (const TControl* control : browser->Controls())
+        EXPECT_NE(GetWindowLongW(control->Handle(), GWL_STYLE) & WS_TABSTOP, 0) << control->Name();
+}
+
+} // namespace

@@ -1,0 +1,403 @@
+// The open-file dialog of the Windows build, the system's own, driven for
+// real: a timer armed before Execute() runs inside the dialog's own loop,
+// finds the dialog by its caption, reads what it shows, types into its name
+// field and presses one of its buttons. Every run is bounded: a dialog that
+// never comes up, or never goes away, fails the test instead of hanging it.
+
+#include "Rows.h"
+#include "TForm.h"
+#include "TOpenDialog.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
+using testsupport::nameOf;
+using testsupport::put;
+using testsupport::RowName;
+using testsupport::TemporaryFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t caption[] = L"Select the location of WINCMD.INI";
+constexpr UINT tickMilliseconds = 50;
+// About five seconds for the dialog to come up, and as long to go away.
+constexpr int patienceTicks = 100;
+
+std::string utf8(const std::wstring& text) {
+    return nameOf(fs::path(text));
+}
+
+std::wstring wide(const std::string& text) {
+    return testsupport::pathOf(text).wstring();
+}
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string currentDirectory() {
+    std::wstring folder(MAX_PATH, L'\0');
+    folder.resize(GetCurrentDirectoryW(MAX_PATH, folder.data()));
+    return utf8(folder);
+}
+
+enum class Press { ok, cancel };
+
+// What the timer does to the dialog, and what it saw of it.
+struct Script {
+    std::wstring typed;   // typed into the name field before pressing; none when empty
+    bool pickAll = false; // every file the dialog lists picked, as with Ctrl+A
+    Press press = Press::ok;
+
+    bool appeared = false;
+    std::string folder;      // the folder it showed
+    std::string offeredName; // what its name field held
+    std::vector<std::string> fileTypes;
+    bool readOnlyBoxShown = false;
+    HWND owner = nullptr;
+    std::string trouble; // why the timer had to step in
+
+    int ticks = 0;
+    bool pressed = false;
+};
+
+Script* running = nullptr;
+
+HWND nameField(HWND dialog) {
+    const HWND combo = GetDlgItem(dialog, cmb13);
+    return combo ? combo : GetDlgItem(dialog, edt1);
+}
+
+void observe(Script& script, HWND dialog) {
+    wchar_t folder[MAX_PATH * 4] = {};
+    SendMessageW(dialog, CDM_GETFOLDERPATH, static_cast<WPARAM>(std::size(folder)),
+                 reinterpret_cast<LPARAM>(folder));
+    script.folder = utf8(folder);
+    script.offeredName = utf8(textOf(nameField(dialog)));
+    const HWND types = GetDlgItem(dialog, cmb1);
+    const auto count = SendMessageW(types, CB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        std::wstring text(static_cast<std::size_t>(
+                              SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0)) +
+                              1,
+                          L'\0');
+        text.resize(
+            static_cast<std::size_t>(SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                                  reinterpret_cast<LPARAM>(text.data()))));
+        script.fileTypes.push_back(utf8(text));
+    }
+    const HWND readOnly = GetDlgItem(dialog, chx1);
+    script.readOnlyBoxShown = readOnly && IsWindowVisible(readOnly);
+    script.owner = GetWindow(dialog, GW_OWNER);
+}
+
+// Picks every entry of the dialog's file list, as the user's Ctrl+A does.
+void pickEveryFile(HWND dialog) {
+    const HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    const HWND list = FindWindowExW(view, nullptr, WC_LISTVIEWW, nullptr);
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+}
+
+BOOL CALLBACK closeDialog(HWND window, LPARAM /*unused*/) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, static_cast<int>(std::size(className)));
+    if (std::wstring_view(className) == L"#32770")
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+void CALLBACK drive(HWND /*window*/, UINT /*message*/, UINT_PTR /*timer*/, DWORD /*time*/) {
+    Script& script = *running;
+    ++script.ticks;
+    if (script.ticks > patienceTicks) {
+        // Whatever stands (the dialog, or a box it raised) is closed, so that
+        // Execute() returns and the test fails on what the script says.
+        if (script.trouble.empty())
+            script.trouble = script.pressed ? "the dialog did not close" : "no dialog came up";
+        EnumThreadWindows(GetCurrentThreadId(), &closeDialog, 0);
+        return;
+    }
+    if (script.pressed)
+        return;
+    const HWND dialog = FindWindowW(L"#32770", caption);
+    if (!dialog || !IsWindowVisible(dialog))
+        return;
+    script.appeared = true;
+    observe(script, dialog);
+    if (script.pickAll)
+        pickEveryFile(dialog);
+    if (!script.typed.empty())
+        SetWindowTextW(nameField(dialog), script.typed.c_str());
+    script.pressed = true;
+    script.ticks = 0;
+    SendMessageW(GetDlgItem(dialog, script.press == Press::ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+}
+
+// Runs the dialog under a script; its answer.
+bool run(TOpenDialog& dialog, Script& script) {
+    running = &script;
+    const UINT_PTR timer = SetTimer(nullptr, 0, tickMilliseconds, &drive);
+    struct Disarm {
+        UINT_PTR timer;
+        ~Disarm() {
+            KillTimer(nullptr, timer);
+            running = nullptr;
+        }
+    } disarm{timer};
+    return dialog.Execute();
+}
+
+// A window for the dialog to belong to, made as the program makes its own.
+class OwnerForm : public TForm {
+public:
+    OwnerForm() {
+        setCaption("Tolvane");
+        setClientSize(200, 100);
+        Loaded();
+    }
+};
+
+class OpenDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch_.isValid());
+        ASSERT_TRUE(put(scratch_.path("wincmd.ini"), "[Configuration]\r\n"));
+        ASSERT_TRUE(put(scratch_.path("a.ini"), ""));
+        ASSERT_TRUE(put(scratch_.path("b.ini"), ""));
+        fs::create_directory(scratch_.path("sub"));
+        ASSERT_TRUE(put(scratch_.path("sub\\wincmd.ini"), ""));
+        savedDirectory_ = currentDirectory();
+        ASSERT_TRUE(SetCurrentDirectoryW(scratch_.root().c_str()));
+        dialog_ = form_.Own<TOpenDialog>();
+        dialog_->setTitle(utf8(caption));
+        dialog_->setInitialDir(".\\");
+        dialog_->setOptions(TOpenDialog::ofAllowMultiSelect);
+        dialog_->setFilter("WINCMD.INI file|wincmd.ini");
+    }
+    void TearDown() override { SetCurrentDirectoryW(wide(savedDirectory_).c_str()); }
+
+    std::string under(const std::string& relative) const {
+        return relative.empty() ? nameOf(scratch_.root()) : nameOf(scratch_.path(relative));
+    }
+
+    TemporaryFolder scratch_;
+    std::string savedDirectory_;
+    TForm form_;
+    TOpenDialog* dialog_ = nullptr;
+};
+
+TEST_F(OpenDialogTest, ShowsCaptionFileTypesAndReadOnlyBoxAndCancelKeepsEmptyName) {
+    dialog_->setFilter("WINCMD.INI file|wincmd.ini|All files|*.*");
+    Script script;
+    script.press = Press::cancel;
+    EXPECT_FALSE(run(*dialog_, script));
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_EQ(script.trouble, "");
+    EXPECT_EQ(script.fileTypes, (std::vector<std::string>{"WINCMD.INI file", "All files"}));
+    EXPECT_TRUE(script.readOnlyBoxShown);
+    EXPECT_EQ(script.offeredName, "");
+    EXPECT_EQ(dialog_->FileName(), "");
+    EXPECT_TRUE(dialog_->Files().empty());
+}
+
+// Where the dialog starts: InitialDir read when it runs, a relative folder
+// taken from the current directory of that moment.
+struct StartRow {
+    const char* name;
+    const char* initialDir; // "@" stands for the scratch folder
+    const char* currentDirectory;
+    const char* shownFolder;
+};
+
+void PrintTo(const StartRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+class StartingFolder : public OpenDialogTest, public ::testing::WithParamInterface<StartRow> {};
+
+TEST_P(StartingFolder, IsInitialDirResolvedWhenRun) {
+    const StartRow& row = GetParam();
+    std::string initialDir = row.initialDir;
+    if (initialDir.starts_with('@'))
+        initialDir = under("") + initialDir.substr(1);
+    dialog_->setInitialDir(initialDir);
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(under(row.currentDirectory)).c_str()));
+    Script script;
+    script.press = Press::cancel;
+    EXPECT_FALSE(run(*dialog_, script));
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_EQ(script.folder, under(row.shownFolder));
+}
+
+const StartRow startRows[] = {
+    {"dot backslash is the current directory", ".\\", "", ""},
+    {"dot backslash follows the current directory", ".\\", "sub", "sub"},
+    {"relative folder", "sub", "", "sub"},
+    {"parent of the current directory", "..", "sub", ""},
+    {"absolute folder", "@\\sub", "", "sub"},
+    {"absolute folder with a closing separator", "@\\sub\\", "", "sub"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, StartingFolder, ::testing::ValuesIn(startRows), RowName());
+
+// What a typed name gives. The dialog starts in the folder `startIn`, while
+// the current directory is the scratch folder; "@" in typed text stands for
+// the scratch folder.
+struct ChoiceRow {
+    const char* name;
+    bool multiSelect;
+    const char* startIn;
+    const char* typed;
+    std::vector<const char*> files; // relative to the scratch folder
+};
+
+void PrintTo(const ChoiceRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+class TypedChoice : public OpenDialogTest, public ::testing::WithParamInterface<ChoiceRow> {};
+
+TEST_P(TypedChoice, GivesFullPaths) {
+    const ChoiceRow& row = GetParam();
+    dialog_->setOptions(row.multiSelect ? TOpenDialog::ofAllowMultiSelect : 0);
+    dialog_->setInitialDir(row.startIn);
+    std::string typed = row.typed;
+    for (std::size_t at = typed.find('@'); at != std::string::npos; at = typed.find('@', at))
+        typed.replace(at, 1, under(""));
+    Script script;
+    script.typed = wide(typed);
+    EXPECT_TRUE(run(*dialog_, script));
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_EQ(script.trouble, "");
+    std::vector<std::string> expected;
+    for (const char* file : row.files)
+        expected.push_back(under(file));
+    EXPECT_EQ(dialog_->Files(), expected);
+    EXPECT_EQ(dialog_->FileName(), expected.front());
+    // The window's file browser shows the current directory: the dialog
+    // leaves it where it was, whichever folder it opened.
+    EXPECT_EQ(currentDirectory(), under(""));
+}
+
+const ChoiceRow choiceRows[] = {
+    {"existing file", true, ".\\", "wincmd.ini", {"wincmd.ini"}},
+    {"existing file, single choice", false, ".\\", "wincmd.ini", {"wincmd.ini"}},
+    {"missing file in an existing folder", true, ".\\", "new.ini", {"new.ini"}},
+    {"missing file in a missing folder",
+     true,
+     ".\\",
+     "nowhere\\wincmd.ini",
+     {"nowhere\\wincmd.ini"}},
+    {"file in another folder than the current directory",
+     true,
+     "sub",
+     "wincmd.ini",
+     {"sub\\wincmd.ini"}},
+    {"several files", true, ".\\", "\"a.ini\" \"b.ini\"", {"a.ini", "b.ini"}},
+    {"several files in another folder",
+     true,
+     "sub",
+     "\"wincmd.ini\" \"other.ini\"",
+     {"sub\\wincmd.ini", "sub\\other.ini"}},
+    {"several full paths",
+     true,
+     ".\\",
+     "\"@\\a.ini\" \"@\\sub\\wincmd.ini\"",
+     {"a.ini", "sub\\wincmd.ini"}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, TypedChoice, ::testing::ValuesIn(choiceRows), RowName());
+
+TEST_F(OpenDialogTest, CancelKeepsThePreviousChoice) {
+    Script choose;
+    choose.typed = L"\"a.ini\" \"b.ini\"";
+    ASSERT_TRUE(run(*dialog_, choose));
+    ASSERT_EQ(dialog_->FileName(), under("a.ini"));
+
+    Script cancel;
+    cancel.typed = L"wincmd.ini";
+    cancel.press = Press::cancel;
+    EXPECT_FALSE(run(*dialog_, cancel));
+    ASSERT_TRUE(cancel.appeared) << cancel.trouble;
+    EXPECT_EQ(dialog_->FileName(), under("a.ini"));
+    EXPECT_EQ(dialog_->Files(), (std::vector<std::string>{under("a.ini"), under("b.ini")}));
+}
+
+// The previous name is offered whole, while the dialog still starts in
+// InitialDir; taken as offered, it comes back unchanged.
+TEST_F(OpenDialogTest, OffersThePreviousNameInInitialDir) {
+    dialog_->setFileName(under("sub\\wincmd.ini"));
+    Script script;
+    EXPECT_TRUE(run(*dialog_, script));
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_EQ(script.folder, under(""));
+    EXPECT_EQ(script.offeredName, under("sub\\wincmd.ini"));
+    EXPECT_EQ(dialog_->FileName(), under("sub\\wincmd.ini"));
+    EXPECT_EQ(dialog_->Files(), std::vector<std::string>{under("sub\\wincmd.ini")});
+}
+
+// A choice far larger than the room the dialog starts with: every file comes
+// back, none is lost.
+TEST_F(OpenDialogTest, EveryOneOfManyPickedFilesComesBack) {
+    fs::create_directory(scratch_.path("many"));
+    std::vector<std::string> expected;
+    for (int index = 0; index < 270; ++index) {
+        const std::string name =
+            "many\\" + std::string(240, 'n') + std::to_string(1000 + index) + ".ini";
+        ASSERT_TRUE(put(scratch_.path(name), ""));
+        expected.push_back(under(name));
+    }
+    dialog_->setInitialDir("many");
+    dialog_->setFilter("INI files|*.ini");
+    Script script;
+    script.pickAll = true;
+    EXPECT_TRUE(run(*dialog_, script));
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_EQ(script.trouble, "");
+    std::vector<std::string> files = dialog_->Files();
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(dialog_->FileName(), files.front());
+    std::ranges::sort(files);
+    EXPECT_EQ(files, expected);
+}
+
+// Owned by the program's window once it is on screen; before that (the first
+// run, while the window is made) on its own, so that it has a taskbar entry.
+TEST(OpenDialogOwner, IsTheWindowOnlyOnceItIsShown) {
+    OwnerForm form;
+    ASSERT_NE(form.Handle(), nullptr);
+    TOpenDialog* dialog = form.Own<TOpenDialog>();
+    dialog->setTitle(utf8(caption));
+
+    Script hidden;
+    hidden.press = Press::cancel;
+    run(*dialog, hidden);
+    ASSERT_TRUE(hidden.appeared) << hidden.trouble;
+    EXPECT_EQ(hidden.owner, nullptr);
+
+    form.Show();
+    Script shown;
+    shown.press = Press::cancel;
+    run(*dialog, shown);
+    ASSERT_TRUE(shown.appeared) << shown.trouble;
+    EXPECT_EQ(shown.owner, form.Handle());
+}
+
+} // namespace
