@@ -11,7 +11,7 @@ trap '"$WINESERVER" -k 2>/dev/null || true; [[ -z ${wine_xvfb:-} ]] || kill "$wi
 wine_need_display
 wine_prepare_prefix
 setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-"$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
+wine_start_services
 
 echo "== bench_iniwrite"
 "$WINELOADER" "$build/bench/windows/bench_iniwrite.exe"

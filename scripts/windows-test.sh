@@ -18,7 +18,5 @@ wine_need_display
 wine_prepare_prefix
 # It puts itself in the background once clients can reach it.
 setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true # one already up serves as well
-# The services now, with their output going nowhere: started by a test, they
-# would hold its output pipe open.
-"$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
+wine_start_services
 ctest --test-dir "$build" --output-on-failure "$@"

@@ -31,23 +31,36 @@ wine_need_display() {
 # The registry reaches the disk only when the server that holds it stops, so
 # the first start waits for that: whoever copies the prefix's registry (the
 # full-disk trial) finds it there. No server of the prefix may be kept up
-# before this has run, or the wait would never end.
+# before this has run, or the wait would never end. A prefix made by an
+# older version of this function is made again.
 wine_prepare_prefix() {
-  local ready=$WINEPREFIX/.tolvane-ready
-  [[ -f $ready && -f $WINEPREFIX/.tolvane-fonts ]] && return 0
-  rm -f "$ready" # a prefix from before the fonts were added is made again
+  local ready=$WINEPREFIX/.tolvane-ready version=2
+  [[ $(cat "$ready" 2>/dev/null) == "$version" ]] && return 0
   mkdir -p "$WINEPREFIX"
   (
     flock 9
-    if [[ ! -f $ready ]]; then
+    if [[ $(cat "$ready" 2>/dev/null) != "$version" ]]; then
       "$WINELOADER" wineboot --init >/dev/null 2>&1
+      # Windows open in Wine's own desktop window: without a window manager
+      # (Xvfb) each window that closes would wait seconds for one, and the
+      # title bars would not show.
+      "$WINELOADER" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+      "$WINELOADER" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f \
+        >/dev/null 2>&1
       "$WINESERVER" -w
       # Wine does not find these faces where Debian puts them: without them
       # the window's Tahoma and the title bar's button glyphs (Marlett) fall
       # back to other faces.
       cp /usr/share/wine/fonts/{tahoma,tahomabd,marlett}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-      touch "$WINEPREFIX/.tolvane-fonts"
-      touch "$ready"
+      echo "$version" >"$ready"
     fi
   ) 9<"$WINEPREFIX"
+}
+
+# Starts Wine's services and desktop for a server kept up, with their output
+# going nowhere: started by a program under test, they would hold its output
+# pipe open until they end.
+wine_start_services() {
+  "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
+  setsid "$WINELOADER" explorer /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &
 }

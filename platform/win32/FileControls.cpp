@@ -489,6 +489,23 @@ HWND TCustomComboBox::CreateWindowHandle(HWND parent, int id) {
     return box;
 }
 
+void TCustomComboBox::Rescale() {
+    TControl::Rescale();
+    const HWND box = Handle();
+    if (!box)
+        return;
+    // A closed box takes its height from its font; the design gives it its
+    // own, which the box keeps by the height of its selection field.
+    RECT closed;
+    GetWindowRect(box, &closed);
+    const int shown = closed.bottom - closed.top;
+    const int wanted = Scaled(Height());
+    const auto field =
+        static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    if (field > 0 && shown != wanted && field + wanted - shown > 0)
+        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + wanted - shown);
+}
+
 RECT TCustomComboBox::DeviceBounds() const {
     RECT bounds = TControl::DeviceBounds();
     if (Handle()) {

@@ -184,6 +184,7 @@ public:
     int ItemIndex() const { return itemIndex_; }
 
     void Command(WORD code) override;
+    void Rescale() override;
 
 protected:
     using TControl::TControl;

@@ -35,6 +35,9 @@ public:
     explicit TOpenDialog(TForm& owner)
         : owner_(owner) {}
 
+    const std::string& Name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+
     const std::string& Title() const { return title_; }
     void setTitle(const std::string& title) { title_ = title; }
 
@@ -66,6 +69,7 @@ public:
 
 private:
     TForm& owner_;
+    std::string name_;
     std::string title_;
     std::string initialDir_;
     int options_ = 0;
