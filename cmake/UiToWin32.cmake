@@ -80,9 +80,6 @@ set(_ui_rules_TOpenDialog
 
 set(_ui_control_classes TBevel TLabel TButton TFileListBox TDirectoryListBox
     TFilterComboBox TDriveComboBox TOpenDialog)
-# A dialog is a component of the window, not a control on it: the layer
-# gives it no name, since nothing finds it by one.
-set(_ui_unnamed_classes TOpenDialog)
 # The controls that take the focus, and so have a place in the tab order.
 set(_ui_focusable_classes TButton TFileListBox TDirectoryListBox TFilterComboBox
     TDriveComboBox)
@@ -636,12 +633,10 @@ foreach(_ui_widget IN LISTS _ui_widgets)
     endif()
 
     string(APPEND _ui_fields "    ${_ui_widget_class}* ${_ui_widget_name} = nullptr;\n")
+    _ui_literal(_ui_name_literal "${_ui_widget_name}")
     string(APPEND _ui_setup
-        "        ${_ui_widget_name} = ${_ui_form_name}->Own<${_ui_widget_class}>();\n")
-    if(NOT _ui_widget_class IN_LIST _ui_unnamed_classes)
-        _ui_literal(_ui_name_literal "${_ui_widget_name}")
-        string(APPEND _ui_setup "        ${_ui_widget_name}->setName(${_ui_name_literal});\n")
-    endif()
+        "        ${_ui_widget_name} = ${_ui_form_name}->Own<${_ui_widget_class}>();\n"
+        "        ${_ui_widget_name}->setName(${_ui_name_literal});\n")
     _ui_properties(_ui_lines _ui_links ${_ui_widget} ${_ui_widget_class} ${_ui_widget_name})
     string(APPEND _ui_setup "${_ui_lines}")
 endforeach()

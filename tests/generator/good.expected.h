@@ -63,6 +63,7 @@ public:
         Types->setBounds(100, 96, 90, 21);
         Types->setFilter("Icons (*.icl)|*.icl");
         Ask = Window->Own<TOpenDialog>();
+        Ask->setName("Ask");
         Ask->setFileEditStyle(TOpenDialog::fsEdit);
 
         // The links, once every control exists.
