@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <psapi.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <psapi.h>
 
 namespace {
 
