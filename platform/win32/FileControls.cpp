@@ -495,15 +495,20 @@ void TCustomComboBox::Rescale() {
     if (!box)
         return;
     // A closed box takes its height from its font; the design gives it its
-    // own, which the box keeps by the height of its selection field.
-    RECT closed;
-    GetWindowRect(box, &closed);
-    const int shown = closed.bottom - closed.top;
+    // own, which the box keeps by the height of its selection field. Systems
+    // count that field's height with or without its padding, so the field is
+    // set until the box has the height.
     const int wanted = Scaled(Height());
-    const auto field =
-        static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    if (field > 0 && shown != wanted && field + wanted - shown > 0)
-        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + wanted - shown);
+    auto field = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT closed;
+        GetWindowRect(box, &closed);
+        const int shown = closed.bottom - closed.top;
+        field += wanted - shown;
+        if (shown == wanted || field < 1)
+            break;
+        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
 }
 
 RECT TCustomComboBox::DeviceBounds() const {

@@ -1,0 +1,709 @@
+// The Windows build's main window as a user meets it, with the real Win32
+// controls, the system's open-file dialog and its message boxes: the first
+// start, "Change...", the double-click that installs an icon library, the
+// browser, and the window's shape. The rows are the ones the Linux build's
+// window test reads (WindowRows.h).
+
+#include "Rows.h"
+#include "SettingsFile.h"
+#include "TApplication.h"
+#include "TestFiles.h"
+#include "Unit1.h"
+#include "WideText.h"
+#include "Win32.h"
+#include "WindowRows.h"
+
+#include <commdlg.h>
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testsupport::contentsOf;
+using testsupport::nameOf;
+using testsupport::put;
+using testsupport::TemporaryFolder;
+using windowrows::Answer;
+namespace fs = std::filesystem;
+
+namespace windowrows {
+void PrintTo(const FirstStartRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+void PrintTo(const ChangeRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+void PrintTo(const InstallRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+void PrintTo(const DesignedControl& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+} // namespace windowrows
+
+namespace {
+
+std::string windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return win32::utf8(text);
+}
+
+std::string classOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return win32::utf8(name);
+}
+
+// Delivers the thread's messages until `done` holds or `seconds` pass.
+bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// A modal box or dialog as the user saw it.
+struct Shown {
+    enum Kind { dialog, message } kind;
+    std::string caption;
+    // A message box's text; the folder an open-file dialog started in.
+    std::string text;
+    // A message box showed an icon.
+    bool icon = false;
+    // The program had a visible window while it was up.
+    bool windowVisible = false;
+};
+
+// Answers the modal dialogs and message boxes of the thread as a user would,
+// from a timer that their own message loops run: each open-file dialog by
+// the next scripted answer (none left: cancel), each message box with "OK".
+class Modals {
+public:
+    using DialogAnswer = std::function<void(HWND dialog)>;
+
+    Modals() {
+        current = this;
+        timer_ = SetTimer(nullptr, 0, 25, &Modals::tick);
+    }
+    ~Modals() {
+        KillTimer(nullptr, timer_);
+        current = nullptr;
+    }
+    Modals(const Modals&) = delete;
+    Modals& operator=(const Modals&) = delete;
+
+    void answerNextDialog(DialogAnswer answer) { answers_.push_back(std::move(answer)); }
+    const std::vector<Shown>& shown() const { return shown_; }
+    std::size_t dialogs() const { return count(Shown::dialog); }
+    std::vector<Shown> messages() const {
+        std::vector<Shown> boxes;
+        for (const Shown& box : shown_)
+            if (box.kind == Shown::message)
+                boxes.push_back(box);
+        return boxes;
+    }
+
+    static DialogAnswer cancel() {
+        return [](HWND dialog) {
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        };
+    }
+    // Types `name` into the name box and presses Enter.
+    static DialogAnswer typeName(std::string name) {
+        return [name](HWND dialog) {
+            HWND edit = GetDlgItem(dialog, cmb13);
+            if (!edit)
+                edit = GetDlgItem(dialog, edt1);
+            SetWindowTextW(edit, win32::wide(name).c_str());
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        };
+    }
+
+private:
+    std::size_t count(Shown::Kind kind) const {
+        std::size_t n = 0;
+        for (const Shown& box : shown_)
+            n += box.kind == kind;
+        return n;
+    }
+
+    static BOOL CALLBACK visibleForm(HWND window, LPARAM found) {
+        if (classOf(window) == "TolvaneForm" && IsWindowVisible(window))
+            *reinterpret_cast<bool*>(found) = true;
+        return TRUE;
+    }
+
+    static BOOL CALLBACK hasIcon(HWND child, LPARAM found) {
+        if (classOf(child) == "Static" || classOf(child) == "STATIC")
+            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                SendMessageW(child, STM_GETICON, 0, 0))
+                *reinterpret_cast<bool*>(found) = true;
+        return TRUE;
+    }
+
+    static BOOL CALLBACK answer(HWND window, LPARAM) {
+        Modals& self = *current;
+        // A mark on the window itself: the system reuses the handles of closed windows.
+        if (classOf(window) != "#32770" || !IsWindowVisible(window) ||
+            GetPropW(window, answeredMark))
+            return TRUE;
+        SetPropW(window, answeredMark, reinterpret_cast<HANDLE>(1));
+        Shown box{};
+        box.caption = windowText(window);
+        EnumThreadWindows(GetCurrentThreadId(), &Modals::visibleForm,
+                          reinterpret_cast<LPARAM>(&box.windowVisible));
+        if (GetDlgItem(window, cmb13) || GetDlgItem(window, edt1)) {
+            box.kind = Shown::dialog;
+            wchar_t folder[MAX_PATH] = {};
+            SendMessageW(window, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+            box.text = win32::utf8(folder);
+            self.shown_.push_back(box);
+            DialogAnswer reply = cancel();
+            if (!self.answers_.empty()) {
+                reply = std::move(self.answers_.front());
+                self.answers_.pop_front();
+            }
+            reply(window);
+        } else {
+            box.kind = Shown::message;
+            box.text = windowText(GetDlgItem(window, 0xFFFF));
+            EnumChildWindows(window, &Modals::hasIcon, reinterpret_cast<LPARAM>(&box.icon));
+            self.shown_.push_back(box);
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+    }
+
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (current)
+            EnumThreadWindows(GetCurrentThreadId(), &Modals::answer, 0);
+    }
+
+    static inline Modals* current = nullptr;
+    UINT_PTR timer_ = 0;
+    std::deque<DialogAnswer> answers_;
+    std::vector<Shown> shown_;
+    static constexpr wchar_t answeredMark[] = L"tolvane.test.answered";
+};
+
+// A control's rectangle in its window's client area.
+RECT placeOf(HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::string fill(std::string_view text, const std::string& value) {
+    std::string filled(text);
+    if (const auto at = filled.find("%1"); at != std::string::npos)
+        filled.replace(at, 2, value);
+    return filled;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "tst_window";
+        static char* argv[] = {name, nullptr};
+        static TApplication application(argc, argv);
+        application.Initialize();
+        application.setTitle("Tolvane");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        wchar_t start[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, start);
+        startDirectory_ = start;
+        SetCurrentDirectoryW(folder_.root().c_str());
+        fs::remove(settingsFile());
+        ASSERT_FALSE(fs::exists(settingsFile()));
+    }
+
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(settingsFile(), error);
+        SetCurrentDirectoryW(startDirectory_.c_str());
+    }
+
+    static fs::path settingsFile() { return testsupport::pathOf(settings::settingsFileName()); }
+
+    void rememberWincmdIni(const std::string& path) {
+        ASSERT_TRUE(put(settingsFile(), "[main]\r\nwcini_path=" + path + "\r\n"));
+    }
+
+    // The window as the start-up makes and shows it.
+    std::unique_ptr<TForm1> startWindow() {
+        auto form = std::make_unique<TForm1>();
+        form->Show();
+        pumpUntil([] { return false; }, 0.05);
+        return form;
+    }
+
+    // Double-clicks the entry `name` of the file list with the mouse.
+    void doubleClickEntry(TForm1& form, const std::string& name) {
+        const HWND list = form.FileListBox1->Handle();
+        const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(win32::wide(name).c_str()));
+        ASSERT_NE(index, LB_ERR) << name << " is not listed";
+        RECT item;
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item));
+        doubleClickAt(list, {item.left + 5, (item.top + item.bottom) / 2});
+    }
+
+    static void doubleClickAt(HWND control, POINT at) {
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        SendMessageW(control, WM_LBUTTONUP, 0, where);
+        SendMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+        SendMessageW(control, WM_LBUTTONUP, 0, where);
+        pumpUntil([] { return false; }, 0.05);
+    }
+
+    std::string path(std::string_view relative) const { return nameOf(folder_.path(relative)); }
+
+    TemporaryFolder folder_;
+    Modals modals_;
+    std::wstring startDirectory_;
+};
+
+// The first start ----------------------------------------------------------
+
+class FirstStart : public WindowTest,
+                   public ::testing::WithParamInterface<windowrows::FirstStartRow> {};
+
+TEST_P(FirstStart, AsksBeforeTheWindowIsShown) {
+    const auto& row = GetParam();
+    const std::string wincmd = path("wc\\WINCMD.INI");
+    if (row.answer == Answer::chooseSettingsUnwritable) {
+        // A folder where the settings file should be: no write can succeed.
+        ASSERT_TRUE(fs::create_directory(settingsFile()));
+    }
+    modals_.answerNextDialog(row.answer == Answer::cancel ? Modals::cancel()
+                                                          : Modals::typeName("wc\\WINCMD.INI"));
+    auto form = startWindow();
+
+    ASSERT_EQ(modals_.dialogs(), 1u);
+    const Shown& dialog = modals_.shown().front();
+    EXPECT_EQ(dialog.caption, windowrows::dialogTitle);
+    EXPECT_FALSE(dialog.windowVisible);
+    // ".\" is the current directory at the moment the dialog runs.
+    EXPECT_EQ(dialog.text, nameOf(folder_.root()));
+    EXPECT_EQ(form->Label3->Caption(), fill(row.label, wincmd));
+    EXPECT_EQ(windowText(form->Label3->Handle()), fill(row.label, wincmd));
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+
+    switch (row.answer) {
+    case Answer::cancel:
+        EXPECT_FALSE(fs::exists(settingsFile()));
+        EXPECT_TRUE(modals_.messages().empty());
+        break;
+    case Answer::choose:
+        EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + wincmd + "\r\n");
+        EXPECT_EQ(form->wcIniPath(), wincmd);
+        EXPECT_TRUE(modals_.messages().empty());
+        break;
+    case Answer::chooseSettingsUnwritable: {
+        ASSERT_EQ(modals_.messages().size(), 1u);
+        const Shown error = modals_.messages().front();
+        EXPECT_EQ(error.text, "Unable to write to " + nameOf(settingsFile()) + ".");
+        EXPECT_EQ(error.caption, "Tolvane");
+        EXPECT_TRUE(error.icon);
+        EXPECT_TRUE(form->wcIniPath().empty());
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FirstStart, ::testing::ValuesIn(windowrows::firstStartRows),
+                         testsupport::RowName());
+
+TEST_F(WindowTest, CancelledFirstStartAsksAgainNextTime) {
+    modals_.answerNextDialog(Modals::cancel());
+    modals_.answerNextDialog(Modals::typeName("WINCMD.INI"));
+    startWindow().reset();
+    auto second = startWindow();
+    EXPECT_EQ(modals_.dialogs(), 2u);
+    EXPECT_EQ(second->Label3->Caption(), path("WINCMD.INI"));
+}
+
+TEST_F(WindowTest, SeveralFilesChosenRemembersTheFirst) {
+    modals_.answerNextDialog(Modals::typeName("\"first.ini\" \"second.ini\""));
+    auto form = startWindow();
+    ASSERT_EQ(modals_.dialogs(), 1u);
+    EXPECT_EQ(form->wcIniPath(), path("first.ini"));
+    EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + path("first.ini") + "\r\n");
+}
+
+TEST_F(WindowTest, TypedNameOfAMissingFileIsAccepted) {
+    modals_.answerNextDialog(Modals::typeName(path("nowhere\\WINCMD.INI")));
+    auto form = startWindow();
+    EXPECT_EQ(form->wcIniPath(), path("nowhere\\WINCMD.INI"));
+    EXPECT_FALSE(fs::exists(folder_.path("nowhere")));
+}
+
+TEST_F(WindowTest, StoredPathIsShownWithoutAskingAndTheLabelGrowsWithIt) {
+    const std::string stored =
+        "C:\\Program Files\\Windows Commander\\settings\\a long folder name\\WINCMD.INI";
+    rememberWincmdIni(stored);
+    auto form = startWindow();
+    EXPECT_EQ(modals_.dialogs(), 0u);
+    EXPECT_EQ(form->Label3->Caption(), stored);
+    // Never cut: the label runs past the window's right edge.
+    RECT client;
+    GetClientRect(form->Handle(), &client);
+    EXPECT_GT(placeOf(form->Label3->Handle()).right, client.right);
+}
+
+// "Change..." ----------------------------------------------------------------
+
+class Change : public WindowTest, public ::testing::WithParamInterface<windowrows::ChangeRow> {};
+
+TEST_P(Change, RemembersOnlyAChoiceThatWasWritten) {
+    const auto& row = GetParam();
+    const std::string before = path("old\\WINCMD.INI");
+    const std::string chosen = path("new\\wincmd.ini");
+    rememberWincmdIni(before);
+    auto form = startWindow();
+    const std::string settingsBefore = contentsOf(settingsFile());
+    if (row.answer == Answer::chooseSettingsUnwritable) {
+        ASSERT_TRUE(fs::remove(settingsFile()));
+        ASSERT_TRUE(fs::create_directory(settingsFile()));
+    }
+    modals_.answerNextDialog(row.answer == Answer::cancel ? Modals::cancel()
+                                                          : Modals::typeName(chosen));
+    SendMessageW(form->Button1->Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return modals_.dialogs() == 1; }));
+
+    if (row.answer == Answer::choose) {
+        EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + chosen + "\r\n");
+        EXPECT_EQ(form->wcIniPath(), chosen);
+        EXPECT_EQ(windowText(form->Label3->Handle()), chosen);
+        return;
+    }
+    if (row.answer == Answer::cancel) {
+        EXPECT_EQ(contentsOf(settingsFile()), settingsBefore);
+    } else {
+        ASSERT_EQ(modals_.messages().size(), 1u);
+        EXPECT_EQ(modals_.messages()[0].text, "Unable to write to " + nameOf(settingsFile()) + ".");
+        EXPECT_TRUE(modals_.messages()[0].icon);
+    }
+    EXPECT_EQ(form->wcIniPath(), before);
+    EXPECT_EQ(windowText(form->Label3->Handle()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Change, ::testing::ValuesIn(windowrows::changeRows),
+                         testsupport::RowName());
+
+// The double-click -------------------------------------------------------------
+
+class Install : public WindowTest, public ::testing::WithParamInterface<windowrows::InstallRow> {};
+
+TEST_P(Install, WritesTheLibraryAndSaysSo) {
+    const auto& row = GetParam();
+    const fs::path wincmd = folder_.path("WINCMD.INI");
+    if (row.before) {
+        ASSERT_TRUE(put(wincmd, *row.before));
+    }
+    rememberWincmdIni(nameOf(wincmd));
+    fs::create_directory(folder_.path("icons"));
+    ASSERT_TRUE(put(folder_.path("icons\\red.icl"), ""));
+    auto form = startWindow();
+    ASSERT_TRUE(form->DirectoryListBox1->setDirectory(path("icons")));
+
+    doubleClickEntry(*form, "red.icl");
+
+    ASSERT_TRUE(pumpUntil([&] { return !modals_.messages().empty(); }));
+    const Shown message = modals_.messages().front();
+    EXPECT_EQ(message.text, windowrows::installedMessage);
+    EXPECT_EQ(message.caption, "Tolvane");
+    EXPECT_FALSE(message.icon);
+    EXPECT_EQ(contentsOf(wincmd), fill(row.after, path("icons\\red.icl")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Install, ::testing::ValuesIn(windowrows::installRows),
+                         testsupport::RowName());
+
+TEST_F(WindowTest, InstallTwiceWritesTwice) {
+    const fs::path wincmd = folder_.path("WINCMD.INI");
+    rememberWincmdIni(nameOf(wincmd));
+    ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
+    auto form = startWindow();
+    doubleClickEntry(*form, "blue.icl");
+    ASSERT_TRUE(pumpUntil([&] { return modals_.messages().size() == 1; }));
+    // Someone else changes the value in between: the second double-click writes it again.
+    ASSERT_TRUE(put(wincmd, "[Configuration]\r\nIconLib=C:\\other.icl\r\n"));
+    doubleClickEntry(*form, "blue.icl");
+    ASSERT_TRUE(pumpUntil([&] { return modals_.messages().size() == 2; }));
+    EXPECT_EQ(modals_.messages()[1].text, windowrows::installedMessage);
+    EXPECT_EQ(contentsOf(wincmd), "[Configuration]\r\nIconLib=" + path("blue.icl") + "\r\n");
+}
+
+TEST_F(WindowTest, InstallWithoutWincmdIniOnlyAsksForIt) {
+    ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
+    modals_.answerNextDialog(Modals::cancel());
+    auto form = startWindow();
+    const auto before = testsupport::entriesOf(folder_.root());
+    doubleClickEntry(*form, "blue.icl");
+    ASSERT_TRUE(pumpUntil([&] { return modals_.messages().size() == 1; }));
+    EXPECT_EQ(modals_.messages()[0].text, windowrows::selectFirstMessage);
+    EXPECT_FALSE(modals_.messages()[0].icon);
+    EXPECT_EQ(testsupport::entriesOf(folder_.root()), before);
+    EXPECT_FALSE(fs::exists(settingsFile()));
+}
+
+TEST_F(WindowTest, FailedWriteIsShownByTheErrorDisplay) {
+    const fs::path wincmd = folder_.path("WINCMD.INI");
+    const std::string original = "[Configuration]\r\nIconLib=C:\\old.icl\r\n";
+    ASSERT_TRUE(put(wincmd, original));
+    ASSERT_TRUE(testsupport::makeReadOnly(wincmd));
+    rememberWincmdIni(nameOf(wincmd));
+    ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
+    auto form = startWindow();
+    doubleClickEntry(*form, "blue.icl");
+    ASSERT_TRUE(pumpUntil([&] { return !modals_.messages().empty(); }));
+    pumpUntil([] { return false; }, 0.2); // room for a wrong second message to show up
+    ASSERT_EQ(modals_.messages().size(), 1u);
+    EXPECT_EQ(modals_.messages()[0].text, "Unable to write to " + nameOf(wincmd) + ".");
+    EXPECT_EQ(modals_.messages()[0].caption, "Tolvane");
+    EXPECT_TRUE(modals_.messages()[0].icon);
+    EXPECT_EQ(contentsOf(wincmd), original);
+}
+
+TEST_F(WindowTest, DoubleClickBelowTheEntriesInstallsNothing) {
+    const fs::path wincmd = folder_.path("WINCMD.INI");
+    const std::string original = "[Configuration]\r\nIconLib=C:\\mine.icl\r\n";
+    ASSERT_TRUE(put(wincmd, original));
+    rememberWincmdIni(nameOf(wincmd));
+    ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
+    auto form = startWindow();
+    const HWND list = form->FileListBox1->Handle();
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    RECT client;
+    GetClientRect(list, &client);
+    doubleClickAt(list, {20, client.bottom - 5});
+    pumpUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(modals_.messages().empty());
+    EXPECT_EQ(contentsOf(wincmd), original);
+}
+
+TEST_F(WindowTest, EnterInTheListInstallsNothing) {
+    const fs::path wincmd = folder_.path("WINCMD.INI");
+    rememberWincmdIni(nameOf(wincmd));
+    ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
+    auto form = startWindow();
+    const HWND list = form->FileListBox1->Handle();
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    SetFocus(list);
+    for (const UINT message : {UINT{WM_KEYDOWN}, UINT{WM_CHAR}, UINT{WM_KEYUP}}) {
+        MSG key{list, message, VK_RETURN, 0, 0, {}};
+        if (!IsDialogMessageW(form->Handle(), &key)) {
+            TranslateMessage(&key);
+            DispatchMessageW(&key);
+        }
+    }
+    pumpUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(modals_.messages().empty());
+    EXPECT_FALSE(fs::exists(wincmd));
+}
+
+// The browser --------------------------------------------------------------------
+
+TEST_F(WindowTest, BrowsingMovesTheFileListTheCurrentDirectoryAndTheDialogsStart) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    fs::create_directory(folder_.path("icons"));
+    ASSERT_TRUE(put(folder_.path("icons\\red.icl"), ""));
+    auto form = startWindow();
+    ASSERT_TRUE(form->DirectoryListBox1->setDirectory(path("icons")));
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    EXPECT_EQ(win32::utf8(current), path("icons"));
+    EXPECT_NE(SendMessageW(form->FileListBox1->Handle(), LB_FINDSTRINGEXACT,
+                           static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"red.icl")),
+              LB_ERR);
+    // "Change..." starts in the folder last opened; the settings file stays beside the program.
+    modals_.answerNextDialog(Modals::cancel());
+    SendMessageW(form->Button1->Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return modals_.dialogs() == 1; }));
+    EXPECT_EQ(modals_.shown().front().text, path("icons"));
+    EXPECT_EQ(form->wcIniPath(), "C:\\nowhere\\WINCMD.INI");
+}
+
+// The window's shape ----------------------------------------------------------------
+
+TEST_F(WindowTest, WindowShape) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    auto form = startWindow();
+    const HWND window = form->Handle();
+    EXPECT_EQ(windowText(window), "Tolvane");
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, form->Scaled(windowrows::clientWidth));
+    EXPECT_EQ(client.bottom, form->Scaled(windowrows::clientHeight));
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "the frame must not be sizeable";
+    // Centred on the screen.
+    RECT frame;
+    GetWindowRect(window, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    EXPECT_LE(
+        std::abs((frame.left + frame.right) - (monitor.rcMonitor.left + monitor.rcMonitor.right)),
+        2);
+    EXPECT_LE(
+        std::abs((frame.top + frame.bottom) - (monitor.rcMonitor.top + monitor.rcMonitor.bottom)),
+        2);
+    // The program's icon, at both sizes the system shows.
+    EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0u);
+    EXPECT_NE(GetClassLongPtrW(window, GCLP_HICONSM), 0u);
+    // Tahoma, 11 pixels high at 96 dots per inch; bold where the design says.
+    const auto fontOf = [](const TControl* control) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
+        return font;
+    };
+    for (const TControl* control : form->Controls()) {
+        if (dynamic_cast<const TBevel*>(control))
+            continue;
+        const LOGFONTW font = fontOf(control);
+        EXPECT_EQ(win32::utf8(font.lfFaceName), "Tahoma") << control->Name();
+        EXPECT_EQ(font.lfHeight, -form->Scaled(11)) << control->Name();
+        const bool bold = control->Name() == "Label5" || control->Name() == "Label10";
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, bold) << control->Name();
+    }
+    EXPECT_EQ(
+        windowText(form->Label2->Handle()),
+        "Choose an icon library...             Double-click the selected file to install it.");
+    EXPECT_EQ(windowText(form->Label10->Handle()), "Tolvane version 0.2");
+    EXPECT_EQ(windowText(form->Button1->Handle()), "Change...");
+}
+
+class ControlPlace : public WindowTest,
+                     public ::testing::WithParamInterface<windowrows::DesignedControl> {};
+
+TEST_P(ControlPlace, StandsWhereDesigned) {
+    const auto& row = GetParam();
+    // A cancelled first start: Label3 reads "not defined!!!".
+    modals_.answerNextDialog(Modals::cancel());
+    auto form = startWindow();
+    const TControl* control = form->FindControl(row.name);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->Handle(), nullptr);
+    RECT expected{form->Scaled(row.left), form->Scaled(row.top), form->Scaled(row.left + row.width),
+                  form->Scaled(row.top + row.height)};
+    // An auto-sized label whose caption needs more room in the font used here
+    // than in the designed one grows to hold it: as wide as the system
+    // measures its text, never narrower than designed. Label3's caption is
+    // set at run time.
+    if (const auto* label = dynamic_cast<const TLabel*>(control); label && label->AutoSize()) {
+        const HDC dc = GetDC(label->Handle());
+        const HGDIOBJ old = SelectObject(
+            dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)));
+        const std::wstring caption = win32::wide(windowText(label->Handle()));
+        SIZE text{};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+        SelectObject(dc, old);
+        ReleaseDC(label->Handle(), dc);
+        if (!label->WordWrap())
+            expected.right = std::max(expected.right, expected.left + text.cx);
+        expected.bottom = std::max(expected.bottom, expected.top + text.cy);
+    }
+    // A closed combo box is as high as designed where the system lets it be
+    // so; Wine holds it to what its font needs, as a box of its own shows.
+    if (classOf(control->Handle()) == "ComboBox") {
+        const HWND plain = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0,
+                                           100, 100, form->Handle(), nullptr, nullptr, nullptr);
+        SendMessageW(plain, WM_SETFONT,
+                     static_cast<WPARAM>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0)), FALSE);
+        SendMessageW(plain, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 1);
+        RECT least;
+        GetWindowRect(plain, &least);
+        DestroyWindow(plain);
+        expected.bottom = std::max(expected.bottom, expected.top + (least.bottom - least.top));
+    }
+    const RECT actual = placeOf(control->Handle());
+    EXPECT_EQ(actual.left, expected.left);
+    EXPECT_EQ(actual.top, expected.top);
+    EXPECT_EQ(actual.right, expected.right);
+    EXPECT_EQ(actual.bottom, expected.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ControlPlace, ::testing::ValuesIn(windowrows::designedControls),
+                         testsupport::RowName());
+
+TEST_F(WindowTest, WhereControlsOverlapTheLaterLiesAbove) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    auto form = startWindow();
+    // Depth from the top, as the system stacks the window's children.
+    std::vector<HWND> fromTop;
+    for (HWND child = GetWindow(form->Handle(), GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
+        fromTop.push_back(child);
+    const auto depth = [&](const TControl* control) {
+        return std::find(fromTop.begin(), fromTop.end(), control->Handle()) - fromTop.begin();
+    };
+    const auto& controls = form->Controls();
+    int overlaps = 0;
+    for (std::size_t earlier = 0; earlier < controls.size(); ++earlier)
+        for (std::size_t later = earlier + 1; later < controls.size(); ++later) {
+            RECT a = placeOf(controls[earlier]->Handle()), b = placeOf(controls[later]->Handle()),
+                 both;
+            if (!IntersectRect(&both, &a, &b))
+                continue;
+            ++overlaps;
+            EXPECT_LT(depth(controls[later]), depth(controls[earlier]))
+                << controls[later]->Name() << " lies below " << controls[earlier]->Name();
+        }
+    // The bevels frame labels, lists, boxes and the button.
+    EXPECT_GT(overlaps, 0);
+}
+
+TEST_F(WindowTest, TabOrder) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    auto form = startWindow();
+    SetForegroundWindow(form->Handle());
+    SetFocus(form->Button1->Handle());
+    const auto focused = [&] {
+        for (const TControl* control : form->Controls())
+            if (control->Handle() == GetFocus() || IsChild(control->Handle(), GetFocus()))
+                return std::string(control->Name());
+        return std::string("(none)");
+    };
+    std::vector<std::string> visited{focused()};
+    for (int i = 0; i < 5; ++i) {
+        MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        IsDialogMessageW(form->Handle(), &tab);
+        visited.push_back(focused());
+    }
+    const std::vector<std::string> expected(std::begin(windowrows::tabOrder),
+                                            std::end(windowrows::tabOrder));
+    EXPECT_EQ(visited, expected);
+}
+
+} // namespace
