@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "Screen.h"
+
 #include "TApplication.h"
 #include "WideText.h"
 
@@ -9,7 +11,7 @@ HHOOK centringHook = nullptr;
 
 // A message box places itself near its owner; the program's are centred on
 // the screen, so it is moved the moment it is first activated.
-LRESULT CALLBACK centreOnScreen(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK centreWhenActivated(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         const HWND box = reinterpret_cast<HWND>(wParam);
         MONITORINFO monitor{};
@@ -53,7 +55,7 @@ int messageBox(const std::string& text, UINT type) {
     // Owned by the window the user works in, so that it stays modal to it;
     // none while the main window is not yet shown.
     HWND owner = GetActiveWindow();
-    centringHook = SetWindowsHookExW(WH_CBT, &centreOnScreen, nullptr, GetCurrentThreadId());
+    centringHook = SetWindowsHookExW(WH_CBT, &centreWhenActivated, nullptr, GetCurrentThreadId());
     const int answer = MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), type);
     if (centringHook) {
         UnhookWindowsHookEx(centringHook);

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "Screen.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -173,19 +174,8 @@ void TForm::stack() {
 }
 
 void TForm::place() {
-    if (position_ != poScreenCenter)
-        return;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT frame;
-    GetWindowRect(handle_, &frame);
-    const LONG width = frame.right - frame.left;
-    const LONG height = frame.bottom - frame.top;
-    const RECT& screen = monitor.rcMonitor;
-    SetWindowPos(handle_, nullptr, screen.left + (screen.right - screen.left - width) / 2,
-                 screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (position_ == poScreenCenter)
+        win32::centreOnScreen(handle_);
 }
 
 void TForm::Show() {

@@ -3,11 +3,96 @@
 #include "WideText.h"
 
 #include <algorithm>
+#include <vector>
 
 HWND TLabel::CreateWindowHandle(HWND parent, int id) {
-    // No "&" mnemonics: a caption may be a file name.
-    const DWORD style = SS_NOPREFIX | (wordWrap_ ? SS_LEFT : SS_LEFTNOWORDWRAP);
-    return MakeChild(L"STATIC", win32::wide(caption_), style, 0, parent, id);
+    // No "&" mnemonics: a caption may be a file name. The system never
+    // breaks lines itself: it would break after a hyphen too.
+    return MakeChild(L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP, 0, parent, id);
+}
+
+void TLabel::Rescale() {
+    // Lines break anew in the font of the new scale.
+    if (Handle())
+        SetWindowTextW(Handle(), shownText().c_str());
+    TControl::Rescale();
+}
+
+namespace {
+
+// `text` broken into lines no wider than `room` (as `widthOf` measures), at
+// spaces only; a run of spaces where a line breaks is not shown, and a word
+// wider than `room` stands on a line of its own.
+template <typename Width>
+std::vector<std::wstring> linesOf(const std::wstring& text, int room, Width&& widthOf) {
+    std::vector<std::wstring> lines;
+    std::wstring line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t word = text.find_first_not_of(L' ', at);
+        if (word == std::wstring::npos)
+            break;
+        const std::size_t end = std::min(text.find(L' ', word), text.size());
+        const std::wstring longer = line + text.substr(at, end - at);
+        if (!line.empty() && widthOf(longer) > room) {
+            lines.push_back(line);
+            line = text.substr(word, end - word);
+        } else {
+            line = longer;
+        }
+        at = end;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// With WordWrap the label's lines break at spaces only, so that
+// "Double-click" stays whole: the system would break after a hyphen too. A
+// label of fixed size whose lines need more rows at its width than its height
+// holds (a face wider than the designed one) is made just wide enough for
+// them, never cut.
+TLabel::Layout TLabel::layout() const {
+    Layout shown{win32::wide(caption_), Scaled(Width())};
+    if (!wordWrap_ || !Handle())
+        return shown;
+    const HDC dc = GetDC(Handle());
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    const auto widthOf = [dc](const std::wstring& piece) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, piece.c_str(), static_cast<int>(piece.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    std::vector<std::wstring> lines = linesOf(shown.text, shown.width, widthOf);
+    // A row counts as shown when most of it is: a descender may be cut.
+    const LONG lineHeight = std::max(1L, metrics.tmHeight);
+    const auto rows =
+        static_cast<std::size_t>(std::max(1L, (Scaled(Height()) + lineHeight / 2) / lineHeight));
+    if (!autoSize_ && lines.size() > rows) {
+        // The fewest lines come at the text's own width; the narrowest width
+        // that gives no more lines than the rows is found between.
+        int narrow = shown.width;
+        int wide = std::max(shown.width, widthOf(shown.text));
+        while (narrow + 1 < wide) {
+            const int middle = narrow + (wide - narrow) / 2;
+            (linesOf(shown.text, middle, widthOf).size() > rows ? narrow : wide) = middle;
+        }
+        shown.width = wide;
+        lines = linesOf(shown.text, wide, widthOf);
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(Handle(), dc);
+    shown.text.clear();
+    for (const std::wstring& line : lines)
+        shown.text += (shown.text.empty() ? L"" : L"\r\n") + line;
+    return shown;
+}
+
+std::wstring TLabel::shownText() const {
+    return layout().text;
 }
 
 void TLabel::setCaption(const std::string& caption) {
@@ -20,7 +105,6 @@ void TLabel::setCaption(const std::string& caption) {
     RECT old;
     GetWindowRect(label, &old);
     MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&old), 2);
-    SetWindowTextW(label, win32::wide(caption_).c_str());
     Rescale();
     RedrawWindow(GetParent(label), &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -42,8 +126,13 @@ SIZE TLabel::measure() const {
 
 RECT TLabel::DeviceBounds() const {
     RECT bounds = TControl::DeviceBounds();
-    if (!autoSize_ || !Handle())
+    if (!Handle())
         return bounds;
+    if (!autoSize_) {
+        if (wordWrap_)
+            bounds.right = std::max(bounds.right, bounds.left + layout().width);
+        return bounds;
+    }
     const SIZE text = measure();
     // A wrapped label keeps its width and grows downwards.
     if (!wordWrap_)

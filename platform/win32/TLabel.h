@@ -7,7 +7,9 @@
 // A line of text. With AutoSize on (the default) it is as large as its
 // caption needs, and never smaller than the design: a long caption runs past
 // its window's edge rather than being cut. With WordWrap on, lines break at
-// spaces only. A transparent label shows what lies behind it (a bevel).
+// spaces only; a wrapped label grows downwards with AutoSize, and without it
+// grows wider where its height would otherwise cut lines off. A transparent
+// label shows what lies behind it (a bevel).
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm& owner)
@@ -24,12 +26,22 @@ public:
     void setTransparent(bool transparent) { transparent_ = transparent; }
 
     HBRUSH ColorStatic(HDC dc) override;
+    void Rescale() override;
+
+    // The caption as shown, its lines broken as WordWrap breaks them.
+    std::wstring shownText() const;
 
 protected:
     HWND CreateWindowHandle(HWND parent, int id) override;
     RECT DeviceBounds() const override;
 
 private:
+    // The caption's lines as shown, and the width they are broken to.
+    struct Layout {
+        std::wstring text;
+        int width;
+    };
+    Layout layout() const;
     // The caption's size in the label's font at the present scale.
     SIZE measure() const;
 

@@ -1,5 +1,7 @@
 #include "TOpenDialog.h"
 
+#include "Screen.h"
+
 #include "FileNames.h"
 #include "Folders.h"
 #include "Paths.h"
@@ -100,9 +102,12 @@ UINT_PTR CALLBACK dialogHook(HWND hookDialog, UINT message, WPARAM /*wParam*/, L
     const auto& notice = *reinterpret_cast<const OFNOTIFYW*>(lParam);
     auto& run = *reinterpret_cast<DialogRun*>(notice.lpOFN->lCustData);
     const HWND dialog = GetParent(hookDialog);
-    if (notice.hdr.code == CDN_INITDONE)
+    if (notice.hdr.code == CDN_INITDONE) {
         offerStartingName(dialog, run.startingName);
-    else if (notice.hdr.code == CDN_SELCHANGE)
+        // As the program's message boxes: it may come up before the program
+        // has a window to stand over, and the system would put it in a corner.
+        win32::centreOnScreen(dialog);
+    } else if (notice.hdr.code == CDN_SELCHANGE)
         makeRoomForSelection(dialog, *notice.lpOFN, run.names);
     return 0;
 }

@@ -598,8 +598,11 @@ TEST_F(WindowTest, WindowShape) {
         EXPECT_EQ(font.lfWeight >= FW_BOLD, bold) << control->Name();
     }
     EXPECT_EQ(
-        windowText(form->Label2->Handle()),
+        form->Label2->Caption(),
         "Choose an icon library...             Double-click the selected file to install it.");
+    // The spaces push the second sentence onto a line of its own; "Double-click" is never split.
+    EXPECT_EQ(windowText(form->Label2->Handle()),
+              "Choose an icon library...\r\nDouble-click the selected file to install it.");
     EXPECT_EQ(windowText(form->Label10->Handle()), "Tolvane version 0.2");
     EXPECT_EQ(windowText(form->Button1->Handle()), "Change...");
 }
@@ -633,6 +636,25 @@ TEST_P(ControlPlace, StandsWhereDesigned) {
         if (!label->WordWrap())
             expected.right = std::max(expected.right, expected.left + text.cx);
         expected.bottom = std::max(expected.bottom, expected.top + text.cy);
+    }
+    // A wrapped label of fixed size is as wide as designed, or as its widest
+    // line where a face wider than the designed one needs that to show the
+    // designed lines whole.
+    if (const auto* label = dynamic_cast<const TLabel*>(control);
+        label && !label->AutoSize() && label->WordWrap()) {
+        const HDC dc = GetDC(label->Handle());
+        const HGDIOBJ old = SelectObject(
+            dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)));
+        const std::wstring shown = label->shownText();
+        for (std::size_t at = 0; at <= shown.size();) {
+            const std::size_t end = std::min(shown.find(L"\r\n", at), shown.size());
+            SIZE line{};
+            GetTextExtentPoint32W(dc, shown.c_str() + at, static_cast<int>(end - at), &line);
+            expected.right = std::max(expected.right, expected.left + line.cx);
+            at = end + 2;
+        }
+        SelectObject(dc, old);
+        ReleaseDC(label->Handle(), dc);
     }
     // A closed combo box is as high as designed where the system lets it be
     // so; Wine holds it to what its font needs, as a box of its own shows.
