@@ -96,6 +96,39 @@ void makeRoomForSelection(HWND dialog, OPENFILENAMEW& request, std::wstring& nam
     request.nMaxFile = static_cast<DWORD>(names.size());
 }
 
+// The system's library of common dialogs, loaded when a dialog first runs:
+// loaded with the program, it and what it pulls in cost every start a fifth
+// of the program's memory and a tenth of its time (measured under Wine), for
+// a dialog most starts never show.
+struct CommonDialogs {
+    BOOL(WINAPI* getOpenFileName)(LPOPENFILENAMEW) = nullptr;
+    DWORD(WINAPI* extendedError)() = nullptr;
+};
+
+template <typename Function> void find(HMODULE library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+const CommonDialogs& commonDialogs() {
+    static const CommonDialogs dialogs = [] {
+        CommonDialogs found;
+        wchar_t system[MAX_PATH];
+        const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+        // From the system's folder only, never from the program's or the
+        // current one, where anyone could leave a library of that name.
+        if (length == 0 || length >= MAX_PATH)
+            return found;
+        if (const HMODULE library = LoadLibraryW((std::wstring(system) + L"\\comdlg32.dll").c_str())) {
+            find(library, "GetOpenFileNameW", found.getOpenFileName);
+            find(library, "CommDlgExtendedError", found.extendedError);
+        }
+        return found;
+    }();
+    if (!dialogs.getOpenFileName || !dialogs.extendedError)
+        throw std::runtime_error("The open-file dialog could not be shown (comdlg32.dll cannot be loaded)");
+    return dialogs;
+}
+
 UINT_PTR CALLBACK dialogHook(HWND hookDialog, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
     if (message != WM_NOTIFY)
         return 0;
@@ -185,8 +218,9 @@ bool TOpenDialog::Execute() {
     dialog.lCustData = reinterpret_cast<LPARAM>(&run);
     dialog.lpfnHook = &dialogHook;
 
-    if (!GetOpenFileNameW(&dialog)) {
-        switch (const DWORD error = CommDlgExtendedError()) {
+    const CommonDialogs& dialogs = commonDialogs();
+    if (!dialogs.getOpenFileName(&dialog)) {
+        switch (const DWORD error = dialogs.extendedError()) {
         case 0:
             return false;
         case FNERR_BUFFERTOOSMALL:
