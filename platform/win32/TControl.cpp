@@ -57,21 +57,27 @@ void TControl::CreateHandle(int id) {
 
 HWND TControl::MakeChild(const wchar_t* className, const std::wstring& text, DWORD style,
                          DWORD exStyle, HWND parent, int id) {
+    // Made where the design puts it: each call to the system costs the start.
     // WS_CLIPSIBLINGS: a control never paints over one created after it.
-    return CreateWindowExW(exStyle, className, text.c_str(),
-                           style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           GetModuleHandleW(nullptr), nullptr);
+    const RECT bounds = DeviceBounds();
+    return CreateWindowExW(
+        exStyle, className, text.c_str(), style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+        bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
 void TControl::Rescale() {
     if (!handle_)
         return;
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+    const bool shown = IsWindowVisible(owner_.Handle());
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), shown);
     const RECT bounds = DeviceBounds();
-    SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(handle_, nullptr, TRUE);
+    RECT now;
+    GetWindowRect(handle_, &now);
+    MapWindowPoints(nullptr, owner_.Handle(), reinterpret_cast<POINT*>(&now), 2);
+    if (!EqualRect(&now, &bounds))
+        SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The names are handed to the system's accessibility service only when an

@@ -13,8 +13,13 @@ HWND TLabel::CreateWindowHandle(HWND parent, int id) {
 
 void TLabel::Rescale() {
     // Lines break anew in the font of the new scale.
-    if (Handle())
-        SetWindowTextW(Handle(), shownText().c_str());
+    if (Handle()) {
+        std::wstring text = shownText();
+        if (text != shown_) {
+            SetWindowTextW(Handle(), text.c_str());
+            shown_ = std::move(text);
+        }
+    }
     TControl::Rescale();
 }
 

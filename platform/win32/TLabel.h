@@ -46,6 +46,8 @@ private:
     SIZE measure() const;
 
     std::string caption_;
+    // The text the system's window has now.
+    std::wstring shown_;
     bool autoSize_ = true;
     bool wordWrap_ = false;
     bool transparent_ = false;

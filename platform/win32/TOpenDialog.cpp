@@ -118,14 +118,16 @@ const CommonDialogs& commonDialogs() {
         // current one, where anyone could leave a library of that name.
         if (length == 0 || length >= MAX_PATH)
             return found;
-        if (const HMODULE library = LoadLibraryW((std::wstring(system) + L"\\comdlg32.dll").c_str())) {
+        if (const HMODULE library =
+                LoadLibraryW((std::wstring(system) + L"\\comdlg32.dll").c_str())) {
             find(library, "GetOpenFileNameW", found.getOpenFileName);
             find(library, "CommDlgExtendedError", found.extendedError);
         }
         return found;
     }();
     if (!dialogs.getOpenFileName || !dialogs.extendedError)
-        throw std::runtime_error("The open-file dialog could not be shown (comdlg32.dll cannot be loaded)");
+        throw std::runtime_error(
+            "The open-file dialog could not be shown (comdlg32.dll cannot be loaded)");
     return dialogs;
 }
 
