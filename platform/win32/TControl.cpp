@@ -4,7 +4,6 @@
 #include "WideText.h"
 
 #include <commctrl.h>
-#include <initguid.h>
 #include <oleacc.h>
 
 TControl::TControl(TForm& owner)

@@ -16,6 +16,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -704,6 +705,68 @@ TEST_F(WindowTest, WhereControlsOverlapTheLaterLiesAbove) {
         }
     // The bevels frame labels, lists, boxes and the button.
     EXPECT_GT(overlaps, 0);
+}
+
+// What a screen reader hears a control called, through the system's
+// accessibility interface.
+std::string spokenName(HWND control) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible))))
+        return "<no accessible object>";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string spoken;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name)
+        spoken = win32::utf8(name);
+    SysFreeString(name);
+    accessible->Release();
+    return spoken;
+}
+
+// Whether the system's accessibility proxies give a control the name that a
+// program annotates it with, tried on a window of the test's own. Windows
+// does; Wine's proxies answer with the window's text alone.
+bool annotatedNamesAreSpoken(HWND parent) {
+    const HWND probe = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr,
+                                       nullptr, nullptr);
+    IAccPropServices* services = nullptr;
+    bool spoken = false;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+        services->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                 PROPID_ACC_NAME, L"probe");
+        spoken = spokenName(probe) == "probe";
+        services->Release();
+    }
+    DestroyWindow(probe);
+    return spoken;
+}
+
+TEST_F(WindowTest, EveryControlIsNamedForScreenReaders) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    auto form = startWindow();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const bool checkSpoken = annotatedNamesAreSpoken(form->Handle());
+    for (const TControl* control : form->Controls()) {
+        // A label is what it says; every other control has the name the design gives it.
+        const auto* label = dynamic_cast<const TLabel*>(control);
+        const std::string expected =
+            label ? windowText(control->Handle()) : control->AccessibleName();
+        EXPECT_FALSE(expected.empty()) << control->Name();
+        if (label || checkSpoken) {
+            EXPECT_EQ(spokenName(control->Handle()), expected) << control->Name();
+        }
+    }
+    CoUninitialize();
+    if (!checkSpoken) {
+        GTEST_SKIP() << "only the labels' names were heard: this system's accessibility proxies "
+                        "ignore the names a program gives its controls (Wine does)";
+    }
 }
 
 TEST_F(WindowTest, TabOrder) {
