@@ -93,7 +93,10 @@ HFONT TForm::FontHandle(const TFont& font) {
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
     LOGFONTW description{};
-    description.lfHeight = -MulDiv(font.Size, static_cast<int>(dpi_), 72);
+    // The design's height in pixels (8 points are 11 at 96 dots per inch),
+    // scaled as every other length of the design, so that text keeps its
+    // designed proportions to the controls at any scale.
+    description.lfHeight = -Scaled(MulDiv(font.Size, USER_DEFAULT_SCREEN_DPI, 72));
     description.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
     description.lfCharSet = DEFAULT_CHARSET;
     description.lfQuality = DEFAULT_QUALITY;

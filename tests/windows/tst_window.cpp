@@ -707,6 +707,43 @@ TEST_F(WindowTest, WhereControlsOverlapTheLaterLiesAbove) {
     EXPECT_GT(overlaps, 0);
 }
 
+// Moved to a screen of twice the scale, the window keeps its designed
+// proportions: the client area, every control but the labels (which take
+// their caption's size) and every font grow with the scale.
+TEST_F(WindowTest, AtTwiceTheScaleEverythingIsTwiceAsLarge) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    auto form = startWindow();
+    const HWND window = form->Handle();
+    RECT suggested{0, 0, 2 * windowrows::clientWidth, 2 * windowrows::clientHeight};
+    AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    OffsetRect(&suggested, 50 - suggested.left, 50 - suggested.top);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+
+    EXPECT_EQ(form->Dpi(), 192u);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 2 * windowrows::clientWidth);
+    EXPECT_EQ(client.bottom, 2 * windowrows::clientHeight);
+    for (const auto& row : windowrows::designedControls) {
+        const TControl* control = form->FindControl(row.name);
+        ASSERT_NE(control, nullptr);
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
+        if (!dynamic_cast<const TBevel*>(control)) {
+            EXPECT_EQ(font.lfHeight, -22) << row.name;
+        }
+        const RECT place = placeOf(control->Handle());
+        EXPECT_EQ(place.left, 2 * row.left) << row.name;
+        EXPECT_EQ(place.top, 2 * row.top) << row.name;
+        if (dynamic_cast<const TLabel*>(control))
+            continue;
+        EXPECT_EQ(place.right - place.left, 2 * row.width) << row.name;
+        EXPECT_EQ(place.bottom - place.top, 2 * row.height) << row.name;
+    }
+}
+
 // What a screen reader hears a control called, through the system's
 // accessibility interface.
 std::string spokenName(HWND control) {
