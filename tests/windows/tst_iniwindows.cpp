@@ -94,11 +94,19 @@ public:
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = reportsWritten;
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-        PROCESS_INFORMATION process{};
-        if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             nullptr, &startup, &process)) {
-            process_ = process.hProcess;
-            ::CloseHandle(process.hThread);
+        // Under Wine a start now and then fails when many programs start at
+        // once (other tests run beside this one); the trial is about the
+        // writes, not the start, so a failed start is tried again.
+        for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
+            PROCESS_INFORMATION process{};
+            if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &process)) {
+                process_ = process.hProcess;
+                ::CloseHandle(process.hThread);
+            } else {
+                startError_ = ::GetLastError();
+                ::Sleep(200);
+            }
         }
         ::CloseHandle(reportsWritten);
     }
@@ -114,6 +122,8 @@ public:
     }
 
     bool started() const { return process_ != nullptr; }
+    // Why the last try to start it failed.
+    DWORD startError() const { return startError_; }
 
     // True once the child has reported a finished write: it is past its
     // start-up, inside the loop where every moment is some step of a write.
@@ -157,6 +167,7 @@ public:
 
 private:
     HANDLE process_ = nullptr;
+    DWORD startError_ = 0;
     HANDLE reports_ = nullptr;
 };
 
@@ -239,7 +250,8 @@ TEST_F(IniWindows, KilledWriterLeavesOldOrNewContentAndTheNextWriteCollectsItsDr
         SCOPED_TRACE("trial " + std::to_string(trial));
         const std::string before = contentsOf(file);
         WriterProcess writer(arguments);
-        ASSERT_TRUE(writer.started());
+        ASSERT_TRUE(writer.started())
+            << "the writer could not be started: error " << writer.startError();
         ASSERT_TRUE(writer.waitForFirstWrite()) << "the writer never finished a write";
         waitMicroseconds(delay(random));
         ASSERT_EQ(writer.kill(), WriterProcess::killed)
@@ -287,7 +299,8 @@ TEST_F(IniWindows, RacingWritersLoseNoChange) {
             nameOf(file), "Racing", "Key" + std::to_string(writer),
             "last of " + std::to_string(writer), "earlier", std::to_string(turns)}));
     for (auto& writer : running) {
-        ASSERT_TRUE(writer->started());
+        ASSERT_TRUE(writer->started())
+            << "a writer could not be started: error " << writer->startError();
         EXPECT_EQ(writer->waitForExit(), 0u) << "a writer failed; its error is above";
     }
     const TIniFile ini(nameOf(file));
