@@ -119,6 +119,28 @@ bool lessIgnoringAsciiCase(std::string_view left, std::string_view right) {
     return left < right;
 }
 
+std::vector<FolderRow> folderRows(const std::string& folder, std::vector<std::string> subfolders) {
+    std::string path = paths::rootOf(folder);
+    std::vector<FolderRow> rows{{path, path, 0, true}};
+    int depth = 0;
+    for (std::size_t start = path.size(); start < folder.size();) {
+        std::size_t end = start;
+        while (end < folder.size() && !paths::isSeparator(folder[end]))
+            ++end;
+        if (end > start) {
+            std::string component = folder.substr(start, end - start);
+            path = paths::childPath(path, component);
+            rows.push_back({path, std::move(component), ++depth, true});
+        }
+        start = end + 1;
+    }
+    for (std::string& name : subfolders) {
+        std::string subfolder = paths::childPath(folder, name);
+        rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
+    }
+    return rows;
+}
+
 FolderListing listFolder(const std::string& folder) {
     return read(folder, nullptr);
 }

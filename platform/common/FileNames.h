@@ -45,6 +45,23 @@ struct FolderListing {
     int error = 0;
 };
 
+// One row of a folder list: a folder, the name shown for it, how many steps
+// it stands below the root, and whether it is open (on the way down to the
+// list's folder, or that folder itself) rather than closed (inside it).
+struct FolderRow {
+    std::string path;
+    std::string name;
+    int depth = 0;
+    bool open = false;
+
+    friend bool operator==(const FolderRow&, const FolderRow&) = default;
+};
+
+// The rows a folder list shows for the absolute `folder`: its root, then each
+// folder on the way down to it, open, each a step further in; then its
+// `subfolders`, closed, a step further still.
+std::vector<FolderRow> folderRows(const std::string& folder, std::vector<std::string> subfolders);
+
 // The subfolders of `folder` alone; files are not looked at.
 FolderListing listFolder(const std::string& folder);
 // The subfolders of `folder` and its files that `mask` matches.

@@ -95,12 +95,7 @@ private:
     std::vector<std::string> names_;
 };
 
-struct FolderRow {
-    std::string path;
-    std::string name;
-    int depth;
-    bool open;
-};
+using filenames::FolderRow;
 
 class FolderModel : public QAbstractListModel {
 public:
@@ -343,28 +338,11 @@ void TDirectoryListBox::openItem(const QModelIndex& index) {
 }
 
 void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
-    // The root, then each folder on the way down to the list's own.
-    std::string path = paths::rootOf(directory_);
-    std::vector<FolderRow> rows{{path, path, 0, true}};
-    int depth = 0;
-    for (std::size_t start = path.size(); start < directory_.size();) {
-        std::size_t end = start;
-        while (end < directory_.size() && !paths::isSeparator(directory_[end]))
-            ++end;
-        if (end > start) {
-            std::string component = directory_.substr(start, end - start);
-            path = paths::childPath(path, component);
-            rows.push_back({path, std::move(component), ++depth, true});
-        }
-        start = end + 1;
-    }
-    for (std::string& name : listing.subfolders) {
-        std::string subfolder = paths::childPath(directory_, name);
-        rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
-    }
+    std::vector<FolderRow> rows = filenames::folderRows(directory_, std::move(listing.subfolders));
+    // The list's own folder is the last of the open rows, the way down to it.
+    directoryRow_ = static_cast<int>(std::ranges::count_if(rows, &FolderRow::open)) - 1;
     model_->setRows(std::move(rows));
     stale_ = false;
-    directoryRow_ = depth;
     setCurrentIndex(model_->index(directoryRow_));
     if (fileList_)
         fileList_->showFiles(directory_, std::move(listing.files));

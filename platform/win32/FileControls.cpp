@@ -351,28 +351,10 @@ filenames::FolderListing TDirectoryListBox::read(const std::string& folder) cons
 }
 
 void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
-    // The root, then each folder on the way down to the list's own.
-    std::string path = paths::rootOf(directory_);
-    std::vector<TFolderRow> rows{{path, path, 0, true}};
-    int depth = 0;
-    for (std::size_t start = path.size(); start < directory_.size();) {
-        std::size_t end = start;
-        while (end < directory_.size() && !paths::isSeparator(directory_[end]))
-            ++end;
-        if (end > start) {
-            std::string component = directory_.substr(start, end - start);
-            path = paths::childPath(path, component);
-            rows.push_back({path, std::move(component), ++depth, true});
-        }
-        start = end + 1;
-    }
-    for (std::string& name : listing.subfolders) {
-        std::string subfolder = paths::childPath(directory_, name);
-        rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
-    }
-    rows_ = std::move(rows);
+    rows_ = filenames::folderRows(directory_, std::move(listing.subfolders));
     stale_ = false;
-    directoryRow_ = depth;
+    // The list's own folder is the last of the open rows, the way down to it.
+    directoryRow_ = static_cast<int>(std::ranges::count_if(rows_, &TFolderRow::open)) - 1;
 
     std::vector<std::string> names;
     names.reserve(rows_.size());

@@ -107,16 +107,8 @@ private:
     mutable bool stale_ = true;
 };
 
-// One row of a folder list: a folder on the path of the list's directory,
-// shown open, or one inside it, shown closed; its depth below the root.
-struct TFolderRow {
-    std::string path;
-    std::string name;
-    int depth = 0;
-    bool open = false;
-
-    friend bool operator==(const TFolderRow&, const TFolderRow&) = default;
-};
+// A row of the folder list (filenames::folderRows makes them).
+using TFolderRow = filenames::FolderRow;
 
 // Shows the folders along the path of its directory ("C:\", "Tools",
 // "Icons", each a step further in) and the folders inside it, hidden ones

@@ -13,17 +13,7 @@ HHOOK centringHook = nullptr;
 // the screen, so it is moved the moment it is first activated.
 LRESULT CALLBACK centreWhenActivated(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
-        const HWND box = reinterpret_cast<HWND>(wParam);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        RECT frame;
-        GetWindowRect(box, &frame);
-        const RECT& screen = monitor.rcMonitor;
-        SetWindowPos(box, nullptr,
-                     screen.left + (screen.right - screen.left - (frame.right - frame.left)) / 2,
-                     screen.top + (screen.bottom - screen.top - (frame.bottom - frame.top)) / 2, 0,
-                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        win32::centreOnScreen(reinterpret_cast<HWND>(wParam));
         const HHOOK hook = centringHook;
         centringHook = nullptr;
         UnhookWindowsHookEx(hook);

@@ -84,11 +84,11 @@ void offerStartingName(HWND dialog, const std::wstring& name) {
 // large choice is not lost: after a too small buffer the system gives back
 // no name at all (and Wine writes past the buffer).
 void makeRoomForSelection(HWND dialog, OPENFILENAMEW& request, std::wstring& names) {
-    const LRESULT spec = SendMessageW(dialog, CDM_GETSPEC, 0, 0);
+    const LRESULT listed = SendMessageW(dialog, CDM_GETSPEC, 0, 0);
     const LRESULT folder = SendMessageW(dialog, CDM_GETFOLDERPATH, 0, 0);
-    if (spec <= 0 || folder <= 0)
+    if (listed <= 0 || folder <= 0)
         return;
-    const auto needed = static_cast<std::size_t>(spec) + static_cast<std::size_t>(folder) + 1;
+    const auto needed = static_cast<std::size_t>(listed) + static_cast<std::size_t>(folder) + 1;
     if (needed <= names.size())
         return;
     names.assign(std::max(needed, 2 * names.size()), L'\0');

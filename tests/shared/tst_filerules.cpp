@@ -320,3 +320,25 @@ TEST(FolderListing, MissingFolderReportsItsError) {
 }
 
 } // namespace
+
+// What a folder list shows: the root, each folder on the way down, open and
+// a step further in each time, then the subfolders, closed, one step deeper.
+TEST(FolderRows, TheWayDownOpenThenTheSubfoldersClosed) {
+    using filenames::FolderRow;
+#ifdef _WIN32
+    const std::string folder = "C:\\Tools\\Icons", root = "C:\\";
+    const std::string tools = "C:\\Tools", sub = "C:\\Tools\\Icons\\";
+#else
+    const std::string folder = "/Tools/Icons", root = "/";
+    const std::string tools = "/Tools", sub = "/Tools/Icons/";
+#endif
+    EXPECT_EQ(filenames::folderRows(folder, {"Classic", "Crystal"}),
+              (std::vector<FolderRow>{{root, root, 0, true},
+                                      {tools, "Tools", 1, true},
+                                      {folder, "Icons", 2, true},
+                                      {sub + "Classic", "Classic", 3, false},
+                                      {sub + "Crystal", "Crystal", 3, false}}));
+    // At the root itself there is no way down: the root row, then its folders.
+    EXPECT_EQ(filenames::folderRows(root, {"Tools"}),
+              (std::vector<FolderRow>{{root, root, 0, true}, {root + "Tools", "Tools", 1, false}}));
+}
