@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 600
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # The Windows builds, cross-compiled with MinGW-w64: x86 is the program's own
-# target, x64 the one whose tests run here, under Wine. Release builds: the
+# target, x64 its 64-bit build; the tests of both run here, under Wine. Release builds: the
 # debugging information of static MinGW programs makes them 12 MB each and
 # slow to link.
 WINDOWS_BUILD ?= build-windows
@@ -32,14 +32,16 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)/app/tolvane
 
-# Both systems: the Linux suite, then the Windows one under Wine. The x86
-# tree is built too, so that a change that breaks it fails here.
+# Both systems: the Linux suite, then the Windows ones under Wine.
 test: test-linux test-windows
 
 test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Both Windows suites, the program's own 32-bit target first; a machine whose
+# kernel runs no 32-bit code says so and runs the 64-bit one alone.
 test-windows: windows
+	@bash scripts/windows-test.sh $(WINDOWS_BUILD)/x86 -j $(JOBS)
 	@bash scripts/windows-test.sh $(WINDOWS_BUILD)/x64 -j $(JOBS)
 
 # Both programs, and the download that holds them with the README: one

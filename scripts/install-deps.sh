@@ -15,7 +15,8 @@ packages=(
   # make windows: MinGW-w64 for 32- and 64-bit Windows, with std::thread (-posix)
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine64                  # runs the 64-bit Windows tests; never wine32, whose loader breaks it
+  wine64                  # runs the 64-bit Windows programs
+  wine32:i386             # and the 32-bit ones, the program's own target (WoW64)
 )
 
 # The package build needs no root (Rules-Requires-Root: no), hence no fakeroot.
@@ -45,6 +46,11 @@ fi
 sudo=()
 if ((EUID != 0)); then
   sudo=(sudo)
+fi
+
+# wine32 is an i386 package: dpkg must know that architecture first.
+if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
 fi
 
 echo "Installing missing packages: ${missing[*]}"

@@ -12,6 +12,10 @@ set -euo pipefail
 build=$1
 shift
 source "$(dirname "$0")/wine-env.sh" "$build/wineprefix"
+if grep -q '^CMAKE_TOOLCHAIN_FILE.*i686' "$build/CMakeCache.txt" && ! wine_runs_32bit; then
+  echo "Skipping the 32-bit Windows tests in $build: this machine cannot run 32-bit programs."
+  exit 0
+fi
 trap '"$WINESERVER" -k 2>/dev/null || true; [[ -z ${wine_xvfb:-} ]] || kill "$wine_xvfb"' EXIT
 # The window tests need a display; Wine's services take it at their start.
 wine_need_display

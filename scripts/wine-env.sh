@@ -1,7 +1,9 @@
 # Sourced by the scripts that run Windows programs: Wine's 64-bit loader and
-# server called directly (Debian's wrappers would pick a 32-bit loader if one
-# were ever installed), no debug noise, and no prompt to install Mono or
-# Gecko, nor menu entries in the user's desktop, when a prefix is made.
+# server called directly (Debian's wrapper would pick the 32-bit loader for a
+# new prefix, which then cannot run 64-bit programs); the 64-bit loader hands
+# a 32-bit program to the 32-bit one itself. No debug noise, and no prompt to
+# install Mono or Gecko, nor menu entries in the user's desktop, when a prefix
+# is made.
 #
 #   source scripts/wine-env.sh PREFIX
 export WINEPREFIX=$(realpath -m "$1") # Wine takes absolute paths only
@@ -32,14 +34,16 @@ wine_need_display() {
 # the first start waits for that: whoever copies the prefix's registry (the
 # full-disk trial) finds it there. No server of the prefix may be kept up
 # before this has run, or the wait would never end. A prefix made by an
-# older version of this function is made again.
+# older version of this function, or before Wine could run 32-bit programs
+# (it then lacks their system files), is made again.
 wine_prepare_prefix() {
-  local ready=$WINEPREFIX/.tolvane-ready version=2
-  [[ $(cat "$ready" 2>/dev/null) == "$version" ]] && return 0
+  local ready=$WINEPREFIX/.tolvane-ready version=3
+  wine_prefix_current "$ready" "$version" && return 0
   mkdir -p "$WINEPREFIX"
   (
     flock 9
-    if [[ $(cat "$ready" 2>/dev/null) != "$version" ]]; then
+    if ! wine_prefix_current "$ready" "$version"; then
+      find "$WINEPREFIX" -mindepth 1 -delete
       "$WINELOADER" wineboot --init >/dev/null 2>&1
       # Windows open in Wine's own desktop window: without a window manager
       # (Xvfb) each window that closes would wait seconds for one, and the
@@ -55,6 +59,19 @@ wine_prepare_prefix() {
       echo "$version" >"$ready"
     fi
   ) 9<"$WINEPREFIX"
+}
+
+wine_prefix_current() {
+  [[ $(cat "$1" 2>/dev/null) == "$2" ]] || return 1
+  ! wine_runs_32bit || [[ -e $WINEPREFIX/drive_c/windows/syswow64/rundll32.exe ]]
+}
+
+# Whether this machine runs 32-bit Windows programs: Wine's 32-bit loader is
+# installed and the kernel runs 32-bit code (some kernels are built without
+# it and refuse with "Exec format error", whatever is installed). Asked by
+# running that loader, a small 32-bit program.
+wine_runs_32bit() {
+  [[ -x /usr/lib/wine/wine ]] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
 # Starts Wine's services and desktop for a server kept up, with their output
