@@ -29,7 +29,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: the tests and benchmarks are built by `make test` and
+# `make bench`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tolvane
 	@bash scripts/run.sh $(BUILD)/app/tolvane
 
 # Both systems: the Linux suite, then the Windows ones under Wine.
