@@ -133,7 +133,7 @@ void WinePrefixTest::windowsPaths() {
     const auto path = wine::windowsPathOf(nameOf(at(file)), drives);
     QCOMPARE(path.has_value(), !windowsPath.isEmpty());
     if (path)
-        QCOMPARE(QString::fromStdString(*path),
+        QCOMPARE(QString::fromStdString(path->text()),
                  windowsPath.replace("%1", QString(resolvedRoot()).replace('/', '\\')));
 }
 
