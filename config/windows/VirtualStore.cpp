@@ -13,6 +13,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -39,6 +40,23 @@ std::string windowsFolder() {
     if (length == 0 || length >= folder.size())
         return {};
     return sys::windows::utf8NameOf(std::wstring_view(folder.data(), length));
+}
+
+// `path` as the system resolves it: "." and ".." taken away, "/" made "\\".
+// Unchanged when the system cannot say.
+std::string fullPathOf(const std::string& path) {
+    const auto wide = sys::windows::wideNameOf(path);
+    if (!wide)
+        return path;
+    const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return path;
+    full.resize(length);
+    return sys::windows::utf8NameOf(full);
 }
 
 bool isFile(const std::string& path) {
@@ -69,13 +87,17 @@ std::optional<std::string> copyPathOf(const std::string& file, const Folders& fo
     // Only a drive letter's folders are virtualized, never a share's.
     if (root.size() != 3 || root[1] != ':' || folders.localAppData.empty())
         return std::nullopt;
-    for (const std::string& folder : folders.virtualized)
-        if (!folder.empty() && paths::holdsPath(folder, file, Style::windows) &&
-            !paths::holdsPath(file, folder, Style::windows))
-            return paths::childPath(
-                paths::childPath(folders.localAppData, "VirtualStore", Style::windows),
-                std::string_view(file).substr(root.size()), Style::windows);
-    return std::nullopt;
+    const auto holds = [&file](const std::string& folder) {
+        return !folder.empty() && paths::holdsPath(folder, file, Style::windows) &&
+               !paths::holdsPath(file, folder, Style::windows);
+    };
+    if (std::ranges::none_of(folders.virtualized, holds))
+        return std::nullopt;
+    std::string rest = file.substr(root.size());
+    std::ranges::replace(rest, '/', '\\');
+    const std::string store =
+        paths::childPath(folders.localAppData, "VirtualStore", Style::windows);
+    return paths::childPath(store, rest, Style::windows);
 }
 
 Folders systemFolders() {
@@ -110,7 +132,7 @@ bool mayWrite(const std::string& file) {
 
 std::vector<std::string> filesToWrite(const std::string& wcIni, const Folders& folders,
                                       const std::function<bool(const std::string&)>& mayWrite) {
-    const auto copy = copyPathOf(wcIni, folders);
+    const auto copy = copyPathOf(fullPathOf(wcIni), folders);
     if (!copy)
         return {wcIni};
     const bool writable = mayWrite(wcIni);
