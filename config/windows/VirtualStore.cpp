@@ -115,7 +115,12 @@ Folders systemFolders() {
 }
 
 bool mayWrite(const std::string& file) {
-    if (!sys::canCreateFilesIn(paths::parentFolder(file)))
+    // A missing folder is no access rule: the write fails for its own reason,
+    // as the file manager's would, and no copy would be made for it.
+    const std::string folder = paths::parentFolder(file);
+    if (!sys::isFolder(folder))
+        return true;
+    if (!sys::canCreateFilesIn(folder))
         return false;
     const auto wide = sys::windows::wideNameOf(file);
     if (!wide)

@@ -36,8 +36,9 @@ Folders systemFolders();
 
 // Whether this process may write `file` through the INI engine: the system
 // lets it open the file for writing and make a new file beside it. A file
-// that another program holds open is writable still; only the system's
-// access rules make the file manager's writes go to a copy.
+// that another program holds open, or one in a missing folder, is writable
+// still: only the system's access rules make the file manager's writes go to
+// a copy.
 bool mayWrite(const std::string& file);
 
 // The files to write so that a file manager using `wcIni` reads the new

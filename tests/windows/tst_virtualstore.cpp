@@ -222,7 +222,9 @@ TEST_F(VirtualStoreTrial, ACopyThatCannotBeMadeIsNamedByTheError) {
     EXPECT_TRUE(sameBytes(contentsOf(real()), wincmd));
 }
 
-TEST_F(VirtualStoreTrial, OnlyTheSystemsAccessRulesMakeAFileNotWritable) {
+// Wine lets the tests' user write every file, the read-only ones too, so the
+// access check is seen to answer only where no access rule is involved.
+TEST_F(VirtualStoreTrial, AFileHeldOpenOrInAMissingFolderCountsAsWritable) {
     ASSERT_TRUE(put(real(), wincmd));
     EXPECT_TRUE(virtualstore::mayWrite(nameOf(real())));
     EXPECT_TRUE(virtualstore::mayWrite(nameOf(folder.path("System/missing.ini"))));
@@ -233,7 +235,8 @@ TEST_F(VirtualStoreTrial, OnlyTheSystemsAccessRulesMakeAFileNotWritable) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(virtualstore::mayWrite(nameOf(real())));
     ::CloseHandle(held);
-    EXPECT_FALSE(virtualstore::mayWrite(nameOf(folder.path("Missing/wincmd.ini"))));
+    // Nor is a missing folder: the write fails, as the file manager's would.
+    EXPECT_TRUE(virtualstore::mayWrite(nameOf(folder.path("Missing") / "wincmd.ini")));
 }
 
 // The install's own question, against the system's folders: a real
