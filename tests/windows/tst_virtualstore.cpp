@@ -17,7 +17,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,8 +105,9 @@ TEST(Mapping, TheSystemNamesItsFolders) {
                             fs::path(windows.data()).relative_path() / "wincmd.ini"));
 }
 
-// The files a write goes to, on real files: the system folder and the local
-// application data are folders of the test's own.
+// The files a write goes to, on real files: the prefix's own ProgramData
+// (a virtualized folder) holds a folder of the test's, and the user's real
+// VirtualStore in the prefix's local application data takes its copies.
 
 const std::string wincmd = "[Configuration]\r\nIconLib=C:\\old.icl\r\n[Layout]\r\nx=1\r\n";
 const std::string installed =
@@ -112,18 +115,38 @@ const std::string installed =
 const std::string inCopy = "[Configuration]\r\nIconLib=C:\\copy.icl\r\n";
 const std::string installedInCopy = "[Configuration]\r\nIconLib=C:\\Icons\\red.icl\r\n";
 
+// Makes a folder and those above it; true also when they are there already.
+bool makeFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return fs::is_directory(folder, error);
+}
+
 class VirtualStoreTrial : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(fs::create_directories(folder.path("System")));
-        ASSERT_TRUE(fs::create_directories(folder.path("Local")));
-        folders = {.virtualized = {nameOf(folder.path("System"))},
-                   .localAppData = nameOf(folder.path("Local"))};
+        folders = virtualstore::systemFolders();
+        ASSERT_FALSE(folders.localAppData.empty());
+        const wchar_t* programData = ::_wgetenv(L"ProgramData");
+        ASSERT_NE(programData, nullptr);
+        std::random_device random;
+        wcFolder = fs::path(programData) / ("tolvane-test-" + std::to_string(random()));
+        ASSERT_TRUE(fs::create_directories(wcFolder));
     }
 
-    fs::path real() const { return folder.path("System") / "wincmd.ini"; }
-    fs::path copy() const { return folder.path("Local") / "VirtualStore" / real().relative_path(); }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(wcFolder, error);
+        fs::remove_all(copy().parent_path(), error);
+        // The VirtualStore folders above it, where nothing else is left in them.
+        fs::remove(copy().parent_path().parent_path(), error);
+        fs::remove(copy().parent_path().parent_path().parent_path(), error);
+    }
+
+    fs::path real() const { return wcFolder / "wincmd.ini"; }
+    fs::path copy() const {
+        return fs::path(folders.localAppData) / "VirtualStore" / real().relative_path();
+    }
 
     // The files to write, with the process allowed to write the real file or not.
     std::vector<std::string> filesToWrite(bool mayWrite) const {
@@ -137,13 +160,13 @@ protected:
             TIniFile(file).WriteString("Configuration", "IconLib", "C:\\Icons\\red.icl");
     }
 
-    TemporaryFolder folder;
     Folders folders;
+    fs::path wcFolder;
 };
 
 TEST_F(VirtualStoreTrial, ACopyPresentAndTheFileWritableBothGetTheValue) {
     ASSERT_TRUE(put(real(), wincmd));
-    ASSERT_TRUE(fs::create_directories(copy().parent_path()));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
     ASSERT_TRUE(put(copy(), inCopy));
     const auto files = filesToWrite(true);
     EXPECT_EQ(files, (std::vector{nameOf(real()), nameOf(copy())}));
@@ -154,7 +177,7 @@ TEST_F(VirtualStoreTrial, ACopyPresentAndTheFileWritableBothGetTheValue) {
 
 TEST_F(VirtualStoreTrial, ACopyPresentAndTheFileNotWritableOnlyTheCopyGetsIt) {
     ASSERT_TRUE(put(real(), wincmd));
-    ASSERT_TRUE(fs::create_directories(copy().parent_path()));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
     ASSERT_TRUE(put(copy(), inCopy));
     const auto files = filesToWrite(false);
     EXPECT_EQ(files, std::vector{nameOf(copy())});
@@ -188,12 +211,12 @@ TEST_F(VirtualStoreTrial, NoCopyAndTheFileWritableOnlyTheFileGetsItAndNoCopyIsMa
     EXPECT_EQ(files, std::vector{nameOf(real())});
     install(files);
     EXPECT_TRUE(sameBytes(contentsOf(real()), installed));
-    EXPECT_FALSE(fs::exists(folder.path("Local") / "VirtualStore"));
+    EXPECT_FALSE(fs::exists(copy().parent_path()));
 }
 
 TEST_F(VirtualStoreTrial, ACopyThatCannotBeWrittenIsNamedByTheError) {
     ASSERT_TRUE(put(real(), wincmd));
-    ASSERT_TRUE(fs::create_directories(copy().parent_path()));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
     ASSERT_TRUE(put(copy(), inCopy));
     // Another program holds the copy open and shares it with no one.
     const HANDLE held = ::CreateFileW(copy().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -212,7 +235,8 @@ TEST_F(VirtualStoreTrial, ACopyThatCannotBeWrittenIsNamedByTheError) {
 TEST_F(VirtualStoreTrial, ACopyThatCannotBeMadeIsNamedByTheError) {
     ASSERT_TRUE(put(real(), wincmd));
     // A file where the copy's folder should be.
-    ASSERT_TRUE(put(folder.path("Local") / "VirtualStore", "not a folder"));
+    ASSERT_TRUE(makeFolder(copy().parent_path().parent_path()));
+    ASSERT_TRUE(put(copy().parent_path(), "not a folder"));
     try {
         filesToWrite(false);
         ADD_FAILURE() << "no error";
@@ -227,7 +251,7 @@ TEST_F(VirtualStoreTrial, ACopyThatCannotBeMadeIsNamedByTheError) {
 TEST_F(VirtualStoreTrial, AFileHeldOpenOrInAMissingFolderCountsAsWritable) {
     ASSERT_TRUE(put(real(), wincmd));
     EXPECT_TRUE(virtualstore::mayWrite(nameOf(real())));
-    EXPECT_TRUE(virtualstore::mayWrite(nameOf(folder.path("System/missing.ini"))));
+    EXPECT_TRUE(virtualstore::mayWrite(nameOf(wcFolder / "missing.ini")));
     // A file another program holds open is the system's to deny for a
     // moment, not its rules: its write fails rather than going to a copy.
     const HANDLE held = ::CreateFileW(real().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -236,38 +260,21 @@ TEST_F(VirtualStoreTrial, AFileHeldOpenOrInAMissingFolderCountsAsWritable) {
     EXPECT_TRUE(virtualstore::mayWrite(nameOf(real())));
     ::CloseHandle(held);
     // Nor is a missing folder: the write fails, as the file manager's would.
-    EXPECT_TRUE(virtualstore::mayWrite(nameOf(folder.path("Missing") / "wincmd.ini")));
+    EXPECT_TRUE(virtualstore::mayWrite(nameOf(wcFolder / "Missing" / "wincmd.ini")));
 }
 
-// The install's own question, against the system's folders: a real
-// VirtualStore folder in the prefix's local application data.
-TEST(VirtualStoreOfTheSystem, ACopyInTheUsersVirtualStoreGetsTheValueAsWellAsTheFile) {
-    const Folders folders = virtualstore::systemFolders();
-    TemporaryFolder scratch;
-    ASSERT_TRUE(scratch.isValid());
-    // A folder of the test's own inside ProgramData, so that nothing of the
-    // prefix's own is touched.
-    const fs::path programData = fs::path(folders.virtualized.back());
-    const fs::path wcFolder =
-        programData / ("tolvane-test-" + std::to_string(::GetCurrentProcessId()));
-    ASSERT_TRUE(fs::create_directories(wcFolder));
-    const fs::path real = wcFolder / "wincmd.ini";
-    ASSERT_TRUE(put(real, wincmd));
-    const fs::path copy = fs::path(folders.localAppData) / "VirtualStore" / real.relative_path();
-    ASSERT_TRUE(fs::create_directories(copy.parent_path()));
-    ASSERT_TRUE(put(copy, inCopy));
-
-    const auto files = filemanager::wcIniFilesOf(nameOf(real));
+// The install's own question, with the system's answer to whether the file
+// may be written.
+TEST_F(VirtualStoreTrial, TheInstallWritesTheCopyInTheUsersVirtualStoreAndTheFile) {
+    ASSERT_TRUE(put(real(), wincmd));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
+    ASSERT_TRUE(put(copy(), inCopy));
     std::vector<std::string> names;
-    for (const filemanager::WcIniFile& file : files) {
+    for (const filemanager::WcIniFile& file : filemanager::wcIniFilesOf(nameOf(real()))) {
         names.push_back(file.fileName);
         EXPECT_EQ(file.codePage, ::GetACP());
     }
-    EXPECT_EQ(names, (std::vector{nameOf(real), nameOf(copy)}));
-
-    std::error_code error;
-    fs::remove_all(wcFolder, error);
-    fs::remove_all(copy.parent_path(), error);
+    EXPECT_EQ(names, (std::vector{nameOf(real()), nameOf(copy())}));
 }
 
 // Icon library paths against the file manager's buffer of 260 bytes.
