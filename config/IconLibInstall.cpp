@@ -22,8 +22,11 @@ void TForm1::FileListBox1DblClick(TObject* /*Sender*/) {
         ShowMessage(value.refusal);
         return;
     }
-    {
-        TIniFile wincmdIni(WcIniPath);
+    // Every file the file manager may read its settings from gets the value,
+    // so that the message below is true of whichever it reads; the first
+    // write that fails ends the handler with the error naming its file.
+    for (const filemanager::WcIniFile& file : filemanager::wcIniFilesOf(WcIniPath)) {
+        TIniFile wincmdIni(file.fileName, file.codePage);
         wincmdIni.WriteString("Configuration", "IconLib", value.path);
     }
     ShowMessage("Icon library changed!");

@@ -1,6 +1,8 @@
 // Where WINCMD.INI lies: remembered in the settings file, asked for on the
 // first run and on "Change...", shown in the window.
 
+#include "FileManagerPath.h"
+#include "MessageBox.h"
 #include "Paths.h"
 #include "SettingsFile.h"
 #include "Unit1.h"
@@ -26,6 +28,16 @@ private:
     std::unique_ptr<TIniFile>& ini_;
 };
 
+// Whether the file manager could not open `wcIniPath`, once the user has
+// been told why: such a choice is refused before it is stored, and the
+// previous one stays.
+bool refusedAsWcIni(const std::string& wcIniPath) {
+    const std::string refusal = filemanager::wcIniRefusalOf(wcIniPath);
+    if (!refusal.empty())
+        ShowMessage(refusal);
+    return !refusal.empty();
+}
+
 } // namespace
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
@@ -42,7 +54,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
     if (WcIniPath.empty()) {
         // The dialog's answer is not consulted: only FileName decides.
         IniOpen1->Execute();
-        if (!IniOpen1->FileName().empty()) {
+        if (!IniOpen1->FileName().empty() && !refusedAsWcIni(IniOpen1->FileName())) {
             rememberWcIniPath(IniOpen1->FileName());
             WcIniPath = IniOpen1->FileName();
         }
@@ -54,7 +66,8 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
-    if (!IniOpen1->Execute() || IniOpen1->FileName().empty())
+    if (!IniOpen1->Execute() || IniOpen1->FileName().empty() ||
+        refusedAsWcIni(IniOpen1->FileName()))
         return;
     // The settings are written before the field changes, so a failed write changes nothing.
     rememberWcIniPath(IniOpen1->FileName());

@@ -1,6 +1,7 @@
 // Icon libraries for a file manager that runs under Wine: the Windows path of
 // a file in a Wine prefix, and the double-click that writes it.
 
+#include "FileManagerPath.h"
 #include "Files.h"
 #include "ModalScript.h"
 #include "Mouse.h"
@@ -15,12 +16,40 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 using testsupport::contentsOf;
 using testsupport::link;
 using testsupport::ModalScript;
 using testsupport::nameOf;
 using testsupport::pathOf;
+using testsupport::put;
 using testsupport::touch;
+
+namespace {
+
+QByteArray registryWithCodePage(const QByteArray& codePage) {
+    return "WINE REGISTRY Version 2\n"
+           ";; All keys relative to REGISTRY\\\\Machine\n\n"
+           "[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Language] 1797359097\n"
+           "\"ACP\"=\"65001\"\n\n"
+           "[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\CodePage] 1797359097\n"
+           "#time=1dd8cc196d4f47c\n"
+           "\"1252\"=\"c_1252.nls\"\n"
+           "\"ACP\"=\"" +
+           codePage +
+           "\"\n"
+           "\"OEMCP\"=\"437\"\n";
+}
+
+// A folder in drive_c whose Windows path, "C:\" and the folder and
+// "\long.icl", is `bytes` bytes long.
+QString longIconFolder(int bytes) {
+    const int folder = bytes - int(std::strlen("C:\\")) - int(std::strlen("\\long.icl"));
+    return "wine/drive_c/" + QString(200, 'L') + '/' + QString(folder - 201, 'M');
+}
+
+} // namespace
 
 class WinePrefixTest : public QObject {
     Q_OBJECT
@@ -31,6 +60,10 @@ private slots:
     void prefixOfAFile();
     void windowsPaths_data();
     void windowsPaths();
+    void windowsNames_data();
+    void windowsNames();
+    void codePageOfAPrefix_data();
+    void codePageOfAPrefix();
     void drivesAreListedInLetterOrder();
     void driveBoxOffersTheUserPrefixDrives();
     void driveBoxOffersThePrefixOfWincmdIni_data();
@@ -39,6 +72,9 @@ private slots:
     void doubleClickWritesTheWindowsPath();
     void fileNoDriveReachesIsRefused();
     void wincmdIniOutsideAnyPrefixGetsThePosixPath();
+    void valueIsWhatTheFileManagerReads_data();
+    void valueIsWhatTheFileManagerReads();
+    void wincmdIniNameTheCodePageCannotHoldIsRefused();
 
 private:
     QString at(const QString& relative) const { return root_.filePath(relative); }
@@ -71,6 +107,23 @@ void WinePrefixTest::initTestCase() {
     QVERIFY(QDir().mkpath(at("closed/drive_c/wincmd")));
     link("../drive_c", at("closed/dosdevices/c:"));
     link(at("wine"), at("wine-link"));
+    // A sandboxed prefix: no z:, and a folder outside linked into its c:.
+    link(at("outside"), at("closed/drive_c/linkicons"));
+    // WINCMD.INI reached through a link from outside any prefix.
+    link(at("wine/drive_c/wincmd/WINCMD.INI"), at("wc-link.ini"));
+    // The code page Wine set from the locale, as system.reg holds it.
+    put(at("wine/system.reg"), registryWithCodePage("1252"));
+    QVERIFY(QDir().mkpath(at("cyrillic/dosdevices")));
+    QVERIFY(QDir().mkpath(at("cyrillic/drive_c/wincmd")));
+    link("../drive_c", at("cyrillic/dosdevices/c:"));
+    put(at("cyrillic/system.reg"), registryWithCodePage("1251"));
+    for (const char* name : {"caf\xC3\xA9.icl", "back\\slash.icl", "star*.icl",
+                             "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.icl"}) {
+        touch(at("wine/drive_c/Icons/") + QString::fromUtf8(name));
+        touch(at("cyrillic/drive_c/Icons/") + QString::fromUtf8(name));
+    }
+    touch(at(longIconFolder(260) + "/long.icl"));
+    touch(at(longIconFolder(259) + "/long.icl"));
 }
 
 void WinePrefixTest::prefixOfAFile_data() {
@@ -88,6 +141,8 @@ void WinePrefixTest::prefixOfAFile_data() {
                                               << "wine";
     QTest::newRow("outside any prefix") << "outside/WINCMD.INI"
                                         << "";
+    QTest::newRow("through a link from outside to the prefix's file") << "wc-link.ini"
+                                                                      << "wine";
 }
 
 void WinePrefixTest::prefixOfAFile() {
@@ -123,6 +178,56 @@ void WinePrefixTest::windowsPaths_data() {
     QTest::newRow("no drive reaches it") << "closed"
                                          << "outside/blue.icl"
                                          << "";
+    QTest::newRow("a folder linked into c:, in a prefix without z:")
+        << "closed"
+        << "closed/drive_c/linkicons/blue.icl"
+        << "C:\\linkicons\\blue.icl";
+    QTest::newRow("a folder linked into c:, through a link to the prefix")
+        << "closed"
+        << "wine-link/../closed/drive_c/linkicons/./blue.icl"
+        << "C:\\linkicons\\blue.icl";
+}
+
+void WinePrefixTest::windowsNames_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("windows");
+    QTest::newRow("letters, blanks and dots") << QByteArray("Program Files.icl") << true;
+    QTest::newRow("beyond ASCII") << QByteArray("caf\xC3\xA9.icl") << true;
+    for (const char c : QByteArray("\\:*?\"<>|"))
+        QTest::addRow("holds %c", c) << QByteArray("a") + c + "b" << false;
+    QTest::newRow("a tab") << QByteArray("a\tb") << false;
+    QTest::newRow("an escape") << QByteArray("a\x1B") << false;
+}
+
+void WinePrefixTest::windowsNames() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, windows);
+    QCOMPARE(wine::isWindowsName(name.toStdString()), windows);
+}
+
+void WinePrefixTest::codePageOfAPrefix_data() {
+    QTest::addColumn<QByteArray>("registry"); // "<none>": no system.reg
+    QTest::addColumn<int>("codePage");        // 0: none
+    QTest::newRow("Western") << registryWithCodePage("1252") << 1252;
+    QTest::newRow("Japanese") << registryWithCodePage("932") << 932;
+    QTest::newRow("CRLF line ends") << registryWithCodePage("1251").replace("\n", "\r\n") << 1251;
+    QTest::newRow("no system.reg") << QByteArray("<none>") << 0;
+    QTest::newRow("no code page key, an ACP in another key")
+        << QByteArray("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Language] 1\n"
+                      "\"ACP\"=\"1251\"\n")
+        << 0;
+    QTest::newRow("not a number") << registryWithCodePage("ANSI") << 0;
+}
+
+void WinePrefixTest::codePageOfAPrefix() {
+    QFETCH(QByteArray, registry);
+    QFETCH(int, codePage);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    if (registry != "<none>")
+        put(prefix.filePath("system.reg"), registry);
+    const auto found = wine::ansiCodePageOf(nameOf(prefix.path()));
+    QCOMPARE(found.value_or(0), static_cast<unsigned>(codePage));
 }
 
 void WinePrefixTest::windowsPaths() {
@@ -133,7 +238,7 @@ void WinePrefixTest::windowsPaths() {
     const auto path = wine::windowsPathOf(nameOf(at(file)), drives);
     QCOMPARE(path.has_value(), !windowsPath.isEmpty());
     if (path)
-        QCOMPARE(QString::fromStdString(*path),
+        QCOMPARE(QString::fromStdString(path->text()),
                  windowsPath.replace("%1", QString(resolvedRoot()).replace('/', '\\')));
 }
 
@@ -182,6 +287,9 @@ void WinePrefixTest::driveBoxOffersThePrefixOfWincmdIni_data() {
     QTest::newRow("WINCMD.INI outside any prefix") << "outside/WINCMD.INI"
                                                    << "closed"
                                                    << "closed";
+    QTest::newRow("WINCMD.INI through a link from outside the prefix") << "wc-link.ini"
+                                                                        << "closed"
+                                                                        << "wine";
     QTest::newRow("WINCMD.INI not known yet") << ""
                                               << "wine"
                                               << "wine";
@@ -278,6 +386,78 @@ void WinePrefixTest::wincmdIniOutsideAnyPrefixGetsThePosixPath() {
     QCOMPARE(contentsOf(wincmd),
              "[Configuration]\r\nIconLib=" + QFile::encodeName(at("outside/blue.icl")) + "\r\n");
     QFile::remove(wincmd);
+}
+
+void WinePrefixTest::valueIsWhatTheFileManagerReads_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QByteArray>("before"); // WINCMD.INI's first line
+    QTest::addColumn<QString>("iconFolder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("iconLib"); // empty: refused, nothing written
+    QTest::addColumn<QString>("message");    // what the message says
+    const QByteArray section = "[Configuration]\r\n";
+    const QString cafe = QString::fromUtf8("caf\xC3\xA9.icl");
+    const QString test = QString::fromUtf8("\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.icl");
+    QTest::newRow("a Latin letter in the prefix's code page 1252")
+        << "wine" << section << "wine/drive_c/Icons" << cafe << QByteArray("C:\\Icons\\caf\xE9.icl")
+        << "Icon library changed!";
+    QTest::newRow("a file with the UTF-8 mark takes UTF-8")
+        << "wine"
+        << "\xEF\xBB\xBF" + section << "wine/drive_c/Icons" << cafe
+        << QByteArray("C:\\Icons\\caf\xC3\xA9.icl") << "Icon library changed!";
+    QTest::newRow("Cyrillic in a prefix whose code page is 1251")
+        << "cyrillic" << section << "cyrillic/drive_c/Icons" << test
+        << QByteArray("C:\\Icons\\\xD2\xE5\xF1\xF2.icl") << "Icon library changed!";
+    QTest::newRow("Cyrillic that code page 1252 cannot hold")
+        << "wine" << section << "wine/drive_c/Icons" << test << QByteArray()
+        << "its name holds characters that the file manager cannot read";
+    QTest::newRow("a Latin letter that code page 1251 cannot hold")
+        << "cyrillic" << section << "cyrillic/drive_c/Icons" << cafe << QByteArray()
+        << "its name holds characters that the file manager cannot read";
+    QTest::newRow("a backslash in a Linux name")
+        << "wine" << section << "wine/drive_c/Icons"
+        << "back\\slash.icl" << QByteArray() << "Windows names cannot hold";
+    QTest::newRow("a star in a Linux name")
+        << "wine" << section << "wine/drive_c/Icons"
+        << "star*.icl" << QByteArray() << "Windows names cannot hold";
+    QTest::newRow("a Windows path of 259 bytes")
+        << "wine" << section << longIconFolder(259) << "long.icl"
+        << ("C:\\" + longIconFolder(259).mid(13).replace('/', '\\') + "\\long.icl").toLatin1()
+        << "Icon library changed!";
+    QTest::newRow("a Windows path of 260 bytes")
+        << "wine" << section << longIconFolder(260) << "long.icl" << QByteArray()
+        << "too long for the file manager";
+}
+
+void WinePrefixTest::valueIsWhatTheFileManagerReads() {
+    QFETCH(QString, prefix);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, iconFolder);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, iconLib);
+    QFETCH(QString, message);
+    const QString wincmd = at(prefix + "/drive_c/wincmd/WINCMD.INI");
+    put(wincmd, before);
+    installByDoubleClick(wincmd, at(iconFolder), name);
+    const QString text = modals_->messages().at(0).text;
+    QVERIFY2(text.contains(message), qPrintable(text));
+    QCOMPARE(contentsOf(wincmd),
+             iconLib.isEmpty() ? before : before + "IconLib=" + iconLib + "\r\n");
+    QFile::remove(wincmd);
+}
+
+void WinePrefixTest::wincmdIniNameTheCodePageCannotHoldIsRefused() {
+    // The file manager opens WINCMD.INI by its Windows name, in the prefix's code page.
+    const QString test = QString::fromUtf8("\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82");
+    const std::string inWestern = nameOf(at("wine/drive_c/" + test + "/WINCMD.INI"));
+    const std::string refusal = filemanager::wcIniRefusalOf(inWestern);
+    QVERIFY2(refusal.starts_with(inWestern + " cannot be chosen: ") &&
+                 refusal.find("cannot open") != std::string::npos,
+             refusal.c_str());
+    QCOMPARE(filemanager::wcIniRefusalOf(nameOf(at("cyrillic/drive_c/" + test + "/WINCMD.INI"))),
+             std::string());
+    QCOMPARE(filemanager::wcIniRefusalOf(nameOf(at("outside/" + test + "/WINCMD.INI"))),
+             std::string());
 }
 
 TOLVANE_TEST_MAIN(WinePrefixTest)

@@ -1,8 +1,15 @@
 // The file manager runs on the same system and reads the program's own
-// Windows paths as they are; but it reads them in the ANSI code page, so a
-// name that code page cannot hold would be stored as another name.
+// Windows paths, but through the ANSI profile functions: in the ANSI code
+// page, into a buffer of MAX_PATH bytes. A name that code page cannot hold,
+// or a path too long for the buffer, would be stored, reported as installed,
+// and never found. And where Windows virtualizes the file manager, it reads
+// a per-user copy of WINCMD.INI (VirtualStore.h).
 
 #include "FileManagerPath.h"
+
+#include "VirtualStore.h"
+#include "windows/Utf8Names.h"
+#include "windows/WideNames.h"
 
 #include <string_view>
 
@@ -19,46 +26,60 @@ bool holdsLineBreak(std::string_view name) {
     return name.find_first_of("\r\n\0"sv) != std::string_view::npos;
 }
 
-// Whether every character of the UTF-8 `name` has its own byte sequence in
-// the ANSI code page: no default character put in, no look-alike chosen.
-bool fitsAnsiCodePage(const std::string& name) {
-    // With UTF-8 as the ANSI code page every name fits; the conversion would
-    // refuse the checks below for that code page.
-    if (name.empty() || ::GetACP() == CP_UTF8)
-        return true;
-    const int length = static_cast<int>(name.size());
-    const int wideLength =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
-    if (wideLength <= 0)
-        return false;
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(),
-                          wideLength);
-    BOOL usedDefault = FALSE;
-    const int ansiLength = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
-                                                 wideLength, nullptr, 0, nullptr, &usedDefault);
-    if (ansiLength <= 0)
-        return false;
-    std::string ansi(static_cast<std::size_t>(ansiLength), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, ansi.data(),
-                          ansiLength, nullptr, &usedDefault);
-    return !usedDefault;
-}
-
-IconLibPath refused(const std::string& iconLibrary, std::string_view reason) {
-    return {.path = {},
-            .refusal = iconLibrary + " cannot be installed: " + std::string(reason) + "."};
+// The 8.3 name the volume keeps for `path`, or nothing: a volume may keep
+// none, and then the system hands back the long name.
+std::optional<std::string> shortPathOf(const std::string& path) {
+    const auto wide = sys::windows::wideNameOf(path);
+    if (!wide)
+        return std::nullopt;
+    const DWORD needed = ::GetShortPathNameW(wide->c_str(), nullptr, 0);
+    if (needed == 0)
+        return std::nullopt;
+    std::wstring shortPath(needed, L'\0');
+    const DWORD length = ::GetShortPathNameW(wide->c_str(), shortPath.data(), needed);
+    if (length == 0 || length >= needed)
+        return std::nullopt;
+    shortPath.resize(length);
+    return sys::windows::utf8NameOf(shortPath);
 }
 
 } // namespace
 
 IconLibPath iconLibPathOf(const std::string& iconLibrary, const std::string& /*wcIniPath*/) {
     if (holdsLineBreak(iconLibrary))
-        return refused(iconLibrary, "its name holds a line break");
-    if (!fitsAnsiCodePage(iconLibrary))
-        return refused(iconLibrary, "its name holds characters that the file manager cannot read");
-    // Stored as UTF-8 here; the INI file's own code page is applied when it is written.
-    return {.path = iconLibrary, .refusal = {}};
+        return {.path = {}, .refusal = iconLibRefusal(iconLibrary, lineBreakReason)};
+    const sys::CodePage codePage = ::GetACP();
+    switch (readableIn(iconLibrary, codePage)) {
+    case Readable::Yes:
+        return {.path = iconLibrary, .refusal = {}};
+    case Readable::NotInCodePage:
+        return {.path = {}, .refusal = iconLibRefusal(iconLibrary, codePageReason)};
+    case Readable::TooLong:
+        break;
+    }
+    // The short name names the same file in fewer bytes, where it fits.
+    if (const auto shortPath = shortPathOf(iconLibrary);
+        shortPath && readableIn(*shortPath, codePage) == Readable::Yes)
+        return {.path = *shortPath, .refusal = {}};
+    return {.path = {},
+            .refusal =
+                iconLibRefusal(iconLibrary, std::string(tooLongReason) +
+                                                ", and its drive keeps no short name that fits")};
+}
+
+std::string wcIniRefusalOf(const std::string& wcIniPath) {
+    // The file manager opens WINCMD.INI by its ANSI name.
+    if (!sys::toCodePage(wcIniPath, ::GetACP()))
+        return wcIniRefusal(wcIniPath, wcIniCodePageReason);
+    return {};
+}
+
+std::vector<WcIniFile> wcIniFilesOf(const std::string& wcIniPath) {
+    std::vector<WcIniFile> files;
+    for (std::string& fileName : virtualstore::filesToWrite(
+             wcIniPath, virtualstore::systemFolders(), virtualstore::mayWrite))
+        files.push_back({.fileName = std::move(fileName), .codePage = ::GetACP()});
+    return files;
 }
 
 } // namespace filemanager

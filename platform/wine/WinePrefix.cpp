@@ -1,10 +1,13 @@
 #include "WinePrefix.h"
 
+#include "AsciiCase.h"
 #include "Folders.h"
 #include "Paths.h"
+#include "System.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -33,13 +36,24 @@ std::optional<std::string> nearestResolvedFolder(std::string path) {
     }
 }
 
-} // namespace
-
-std::optional<std::string> prefixOf(const std::string& file) {
+// The prefix above the folder that holds `file`, by the folder's resolved path.
+std::optional<std::string> prefixAbove(const std::string& file) {
     auto folder = nearestResolvedFolder(parentFolder(file));
     for (; folder; folder = *folder == "/" ? std::nullopt : std::optional(parentFolder(*folder)))
         if (isFolder(childPath(*folder, "dosdevices")))
             return folder;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> prefixOf(const std::string& file) {
+    if (auto prefix = prefixAbove(file))
+        return prefix;
+    // A link from outside, such as ~/wc-link.ini, to the WINCMD.INI of a
+    // prefix: the file manager reads the file it leads to.
+    if (const auto real = resolved(file); real && *real != file)
+        return prefixAbove(*real);
     return std::nullopt;
 }
 
@@ -68,13 +82,16 @@ std::vector<Drive> drivesOf(const std::string& prefix) {
     return drives;
 }
 
-std::optional<std::string> windowsPathOf(const std::string& file,
-                                         const std::vector<Drive>& drives) {
-    // The folder is resolved, the name kept: Wine follows a link to a file itself.
-    const auto folder = resolved(parentFolder(file));
-    if (!folder)
-        return std::nullopt;
-    const std::string path = childPath(*folder, paths::nameOf(file));
+namespace {
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() &&
+           equalsIgnoringAsciiCase(text.substr(0, start.size()), start);
+}
+
+// The names below the drive that reaches `path` best (its folder is the
+// longest leading part of `path`), or none when no drive reaches it.
+std::optional<WindowsPath> onDrive(const std::string& path, const std::vector<Drive>& drives) {
     const Drive* best = nullptr;
     for (const Drive& drive : drives)
         if (paths::holdsPath(drive.target, path) &&
@@ -82,10 +99,99 @@ std::optional<std::string> windowsPathOf(const std::string& file,
             best = &drive;
     if (!best)
         return std::nullopt;
-    std::string rest = best->target == "/" ? path.substr(1) : path.substr(best->target.size() + 1);
-    std::ranges::replace(rest, '/', '\\');
-    const auto letter = static_cast<char>(std::toupper(static_cast<unsigned char>(best->letter)));
-    return std::string{letter, ':', '\\'} + rest;
+    WindowsPath windowsPath{
+        static_cast<char>(std::toupper(static_cast<unsigned char>(best->letter))), {}};
+    std::string_view rest = std::string_view(path).substr(best->target.size());
+    while (!rest.empty()) {
+        const std::size_t start = rest.find_first_not_of('/');
+        if (start == std::string_view::npos)
+            break;
+        rest.remove_prefix(start);
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        windowsPath.names.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+    }
+    return windowsPath;
+}
+
+// `path` made absolute, by names alone: "." and empty names dropped, ".."
+// taking away the name before it; links are not followed.
+std::string absoluteByNames(const std::string& path) {
+    const std::string absolute =
+        path.starts_with('/') ? path : childPath(sys::currentDirectory(), path);
+    std::vector<std::string_view> names;
+    std::string_view rest = absolute;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        const std::string_view name = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".")
+            names.push_back(name);
+    }
+    std::string result;
+    for (const std::string_view name : names)
+        (result += '/') += name;
+    return result.empty() ? "/" : result;
+}
+
+} // namespace
+
+std::string WindowsPath::text() const {
+    std::string path{drive, ':', '\\'};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        (path += i == 0 ? "" : "\\") += names[i];
+    return path;
+}
+
+std::optional<WindowsPath> windowsPathOf(const std::string& file,
+                                         const std::vector<Drive>& drives) {
+    // The folder is resolved, the name kept: Wine follows a link to a file itself.
+    if (const auto folder = resolved(parentFolder(file)))
+        if (auto onResolved = onDrive(childPath(*folder, paths::nameOf(file)), drives))
+            return onResolved;
+    return onDrive(absoluteByNames(file), drives);
+}
+
+bool isWindowsName(std::string_view name) {
+    return std::ranges::none_of(name, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+    });
+}
+
+std::optional<unsigned> ansiCodePageOf(const std::string& prefix) {
+    // system.reg is Wine's own text form of the registry: a key is a line
+    // "[Name\\Of\\Key] time", its values lines "\"Name\"=\"data\"" below it.
+    const auto registry = sys::readFile(childPath(prefix, "system.reg"));
+    if (!registry)
+        return std::nullopt;
+    constexpr std::string_view key = "[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\CodePage]";
+    constexpr std::string_view value = "\"ACP\"=\"";
+    bool inKey = false;
+    std::string_view rest = *registry;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.starts_with('['))
+            inKey = startsWithIgnoringCase(line, key);
+        else if (inKey && startsWithIgnoringCase(line, value)) {
+            line.remove_prefix(value.size());
+            unsigned codePage = 0;
+            const auto [next, error] =
+                std::from_chars(line.data(), line.data() + line.size(), codePage);
+            const bool closed = next != line.data() + line.size() && *next == '"';
+            if (error == std::errc() && next != line.data() && closed && codePage != 0)
+                return codePage;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace wine

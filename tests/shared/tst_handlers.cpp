@@ -31,6 +31,10 @@ namespace {
 
 const std::string oldWincmd = "/old/WINCMD.INI";
 const std::string newWincmd = "/new/wincmd.ini";
+// A name the file manager could not open, and what the user is told of it.
+const std::string refusedWincmd = "/\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82/WINCMD.INI";
+const std::string wincmdRefusal = refusedWincmd + " cannot be chosen: its name holds characters "
+                                                  "that the file manager cannot open.";
 const DialogAnswer cancel = std::nullopt;
 
 std::optional<std::string> rememberedWincmdIni() {
@@ -62,7 +66,10 @@ void remember(const std::string& wincmdIni) {
 
 class HandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override { fakelayer::reset(); }
+    void SetUp() override {
+        fakelayer::reset();
+        layer().script.wcIniRefusals[refusedWincmd] = wincmdRefusal;
+    }
 
     void TearDown() override {
         EXPECT_FALSE(layer().record.unscriptedDialog) << "the dialog ran more often than scripted";
@@ -93,6 +100,15 @@ const StartRow startRows[] = {
     {"FirstRunCancelled", std::nullopt, {cancel}, false, "not defined!!!", "", std::nullopt, {}},
     {"FirstRunChosen", std::nullopt, {newWincmd}, false, newWincmd, newWincmd, newWincmd, {}},
     {"StoredEmptyValueAsksAgain", "", {newWincmd}, false, newWincmd, newWincmd, newWincmd, {}},
+    // Refused before it is stored: nothing is written, and the next start asks again.
+    {"FirstRunChosenNameRefused",
+     std::nullopt,
+     {refusedWincmd},
+     false,
+     "not defined!!!",
+     "",
+     std::nullopt,
+     {{Box::Message, wincmdRefusal}}},
     // The handler ends at the failed write; the window is still made.
     {"FirstRunChosenSettingsUnwritable",
      std::nullopt,
@@ -129,8 +145,11 @@ TEST_P(FormCreateTest, FindsWincmdIni) {
     if (!row.settingsUnwritable) {
         EXPECT_EQ(form.DriveComboBox1->fileManagerIni(), row.wcIniPath);
     }
-    // The settings file is read once at every start, and written only after a choice.
-    const std::size_t writes = row.answers.empty() || row.answers.front() == cancel ? 0 : 1;
+    // The settings file is read once at every start, and written only after
+    // a choice that is not refused.
+    const bool chosen = !row.answers.empty() && row.answers.front() != cancel &&
+                        row.answers.front() != refusedWincmd;
+    const std::size_t writes = chosen ? 1 : 0;
     EXPECT_EQ(layer().record.iniOpenings, std::vector<std::string>(1 + writes, settingsFile));
 }
 
@@ -165,6 +184,12 @@ const ChangeRow changeRows[] = {
      true,
      oldWincmd,
      {{Box::Error, "Unable to write to " + settingsFile + "."}}},
+    // The settings file is not even opened, so it cannot fail for the wrong file.
+    {"ChosenNameRefusedKeepsThePreviousChoice",
+     refusedWincmd,
+     true,
+     oldWincmd,
+     {{Box::Message, wincmdRefusal}}},
 };
 
 void PrintTo(const ChangeRow& row, std::ostream* out) {
@@ -301,6 +326,74 @@ TEST_P(FileListBox1DblClickTest, InstallsIconLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FileListBox1DblClickTest, ::testing::ValuesIn(installRows),
                          rowName<InstallRow>);
+
+// WINCMD.INI and the copy Windows keeps of it for a virtualized file manager:
+// each file the file manager may read gets the value, in order, in the code
+// page its readers read; the first write that fails ends the install.
+
+const std::string storedCopy = "/store/WINCMD.INI";
+
+struct CopiesRow {
+    const char* name;
+    std::vector<std::string> unwritable;
+    std::optional<std::string> inWincmd;
+    std::optional<std::string> inCopy;
+    std::vector<Shown> shown;
+};
+
+void PrintTo(const CopiesRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const CopiesRow copiesRows[] = {
+    {"BothWritten", {}, redIcl, redIcl, {{Box::Message, "Icon library changed!"}}},
+    {"FirstFailsNothingWritten",
+     {oldWincmd},
+     std::nullopt,
+     std::nullopt,
+     {{Box::Error, "Unable to write to " + oldWincmd + "."}}},
+    {"SecondFailsTheErrorNamesIt",
+     {storedCopy},
+     redIcl,
+     std::nullopt,
+     {{Box::Error, "Unable to write to " + storedCopy + "."}}},
+};
+
+class WcIniCopiesTest : public HandlerTest, public ::testing::WithParamInterface<CopiesRow> {};
+
+TEST_P(WcIniCopiesTest, EachGetsTheValue) {
+    const CopiesRow& row = GetParam();
+    remember(oldWincmd);
+    TForm1 form;
+    const std::size_t openingsAtStart = layer().record.iniOpenings.size();
+    layer().script.wcIniFiles[oldWincmd] = {{oldWincmd, 1252u}, {storedCopy, 932u}};
+    layer().script.unwritable.insert(row.unwritable.begin(), row.unwritable.end());
+    form.FileListBox1->select(redIcl);
+
+    form.FileListBox1->DblClick();
+
+    expectNoIniObjectAlive();
+    EXPECT_EQ(installedIconLib(oldWincmd), row.inWincmd);
+    EXPECT_EQ(installedIconLib(storedCopy), row.inCopy);
+    EXPECT_EQ(layer().record.shown, row.shown);
+    // Label3 and the settings keep the path the user chose.
+    EXPECT_EQ(form.Label3->Caption(), oldWincmd);
+    EXPECT_EQ(rememberedWincmdIni(), oldWincmd);
+    // Opened in order, each in its readers' code page, up to the first that fails.
+    const auto fromStart = static_cast<std::ptrdiff_t>(openingsAtStart);
+    const std::ptrdiff_t openings = row.inWincmd ? 2 : 1;
+    const std::vector<std::string> files{oldWincmd, storedCopy};
+    const std::vector<std::optional<unsigned>> codePages{1252u, 932u};
+    EXPECT_EQ(std::vector(layer().record.iniOpenings.begin() + fromStart,
+                          layer().record.iniOpenings.end()),
+              std::vector(files.begin(), files.begin() + openings));
+    EXPECT_EQ(std::vector(layer().record.iniCodePages.begin() + fromStart,
+                          layer().record.iniCodePages.end()),
+              std::vector(codePages.begin(), codePages.begin() + openings));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WcIniCopiesTest, ::testing::ValuesIn(copiesRows),
+                         rowName<CopiesRow>);
 
 TEST_F(HandlerTest, InstallingTwiceWritesAndConfirmsTwice) {
     remember(oldWincmd);

@@ -53,9 +53,10 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-TIniFile::TIniFile(std::string fileName)
+TIniFile::TIniFile(std::string fileName, std::optional<unsigned> codePage)
     : fileName_(std::move(fileName)) {
     layer().record.iniOpenings.push_back(fileName_);
+    layer().record.iniCodePages.push_back(codePage);
     ++layer().record.liveIniObjects;
 }
 
@@ -99,6 +100,23 @@ IconLibPath iconLibPathOf(const std::string& iconLibrary, const std::string& /*w
         name != script.fileManagerNames.end())
         return {.path = name->second, .refusal = {}};
     return {.path = iconLibrary, .refusal = {}};
+}
+
+std::string wcIniRefusalOf(const std::string& wcIniPath) {
+    const auto& refusals = layer().script.wcIniRefusals;
+    const auto refusal = refusals.find(wcIniPath);
+    return refusal == refusals.end() ? std::string() : refusal->second;
+}
+
+std::vector<WcIniFile> wcIniFilesOf(const std::string& wcIniPath) {
+    const auto& scripted = layer().script.wcIniFiles;
+    const auto files = scripted.find(wcIniPath);
+    if (files == scripted.end())
+        return {{.fileName = wcIniPath, .codePage = std::nullopt}};
+    std::vector<WcIniFile> found;
+    for (const auto& [fileName, codePage] : files->second)
+        found.push_back({.fileName = fileName, .codePage = codePage});
+    return found;
 }
 
 } // namespace filemanager

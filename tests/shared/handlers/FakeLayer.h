@@ -57,13 +57,20 @@ struct Script {
     // keeps its own. A refusal instead of a name.
     std::map<std::string, std::string> fileManagerNames;
     std::map<std::string, std::string> refusals;
+    // Names of WINCMD.INI the file manager cannot open, with the refusal.
+    std::map<std::string, std::string> wcIniRefusals;
+    // The files the file manager reads its settings from, by the WINCMD.INI
+    // chosen, with their code page; WINCMD.INI not listed is read alone, as
+    // bytes.
+    std::map<std::string, std::vector<std::pair<std::string, std::optional<unsigned>>>> wcIniFiles;
 };
 
 struct Record {
     std::vector<Shown> shown;
     std::vector<DialogRun> dialogRuns;
-    // Every INI object made, by file name, in order.
+    // Every INI object made, by file name, in order, and the code page of each.
     std::vector<std::string> iniOpenings;
+    std::vector<std::optional<unsigned>> iniCodePages;
     int liveIniObjects = 0;
     // A dialog run with no answer scripted for it.
     bool unscriptedDialog = false;

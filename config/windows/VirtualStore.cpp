@@ -1,0 +1,159 @@
+#include "VirtualStore.h"
+
+#include "Folders.h"
+#include "IniEngine.h"
+#include "Paths.h"
+#include "SettingsFile.h"
+#include "System.h"
+#include "windows/Utf8Names.h"
+#include "windows/WideNames.h"
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace virtualstore {
+namespace {
+
+using paths::Style;
+
+// A known folder's path, empty when the system has none for this user.
+std::string knownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)))
+        folder = sys::windows::utf8NameOf(path);
+    ::CoTaskMemFree(path);
+    return folder;
+}
+
+std::string windowsFolder() {
+    // The system's own Windows folder, not a terminal server user's private one.
+    std::array<wchar_t, MAX_PATH + 1> folder{};
+    const UINT length =
+        ::GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+    if (length == 0 || length >= folder.size())
+        return {};
+    return sys::windows::utf8NameOf(std::wstring_view(folder.data(), length));
+}
+
+// `path` as the system resolves it: "." and ".." taken away, "/" made "\\".
+// Unchanged when the system cannot say.
+std::string fullPathOf(const std::string& path) {
+    const auto wide = sys::windows::wideNameOf(path);
+    if (!wide)
+        return path;
+    const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return path;
+    full.resize(length);
+    return sys::windows::utf8NameOf(full);
+}
+
+bool isFile(const std::string& path) {
+    return sys::exists(path) && !sys::isFolder(path);
+}
+
+// Makes the user's copy of `file` at `copy`, as Windows would at the file
+// manager's first write there: the file's bytes, in a new file of the
+// user's own. A copy that appears meanwhile is kept, being what the file
+// manager reads from then on.
+void makeCopy(const std::string& file, const std::string& copy) {
+    settings::createFolderOf(copy);
+    const auto bytes = sys::readFile(file);
+    auto target = sys::LockedFile::open(copy);
+    if (!bytes || !target)
+        throw ini::WriteError(copy);
+    if (target->contents())
+        return;
+    const std::array<std::string_view, 1> pieces{*bytes};
+    if (target->replace(pieces) == sys::Replaced::Failed)
+        throw ini::WriteError(copy);
+}
+
+} // namespace
+
+std::optional<std::string> copyPathOf(const std::string& file, const Folders& folders) {
+    const std::string root = paths::rootOf(file, Style::windows);
+    // Only a drive letter's folders are virtualized, never a share's.
+    if (root.size() != 3 || root[1] != ':' || folders.localAppData.empty())
+        return std::nullopt;
+    const auto holds = [&file](const std::string& folder) {
+        return !folder.empty() && paths::holdsPath(folder, file, Style::windows) &&
+               !paths::holdsPath(file, folder, Style::windows);
+    };
+    if (std::ranges::none_of(folders.virtualized, holds))
+        return std::nullopt;
+    std::string rest = file.substr(root.size());
+    std::ranges::replace(rest, '/', '\\');
+    const std::string store =
+        paths::childPath(folders.localAppData, "VirtualStore", Style::windows);
+    return paths::childPath(store, rest, Style::windows);
+}
+
+Folders systemFolders() {
+    Folders folders;
+    // A 32-bit program is told of "Program Files (x86)" as its Program Files;
+    // the 64-bit one it learns from the environment alone.
+    for (std::string folder :
+         {windowsFolder(), knownFolder(FOLDERID_ProgramFiles),
+          knownFolder(FOLDERID_ProgramFilesX86),
+          sys::environmentVariable("ProgramW6432").value_or(""), knownFolder(FOLDERID_ProgramData)})
+        if (!folder.empty())
+            folders.virtualized.push_back(std::move(folder));
+    folders.localAppData = knownFolder(FOLDERID_LocalAppData);
+    return folders;
+}
+
+bool mayWrite(const std::string& file) {
+    // A missing folder is no access rule: the write fails for its own reason,
+    // as the file manager's would, and no copy would be made for it.
+    const std::string folder = paths::parentFolder(file);
+    if (!sys::isFolder(folder))
+        return true;
+    if (!sys::canCreateFilesIn(folder))
+        return false;
+    const auto wide = sys::windows::wideNameOf(file);
+    if (!wide)
+        return false;
+    const HANDLE handle = ::CreateFileW(wide->c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return true;
+    }
+    return ::GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+std::vector<std::string> filesToWrite(const std::string& wcIni, const Folders& folders,
+                                      const std::function<bool(const std::string&)>& mayWrite) {
+    const auto copy = copyPathOf(fullPathOf(wcIni), folders);
+    if (!copy)
+        return {wcIni};
+    const bool writable = mayWrite(wcIni);
+    // Once the copy exists the file manager reads it; an elevated or 64-bit
+    // one still reads the file itself, which is kept in step where allowed.
+    if (isFile(*copy))
+        return writable ? std::vector{wcIni, *copy} : std::vector{*copy};
+    if (writable)
+        return {wcIni};
+    // Windows would make the copy from the file, or a new file there when
+    // there is none yet.
+    if (isFile(wcIni))
+        makeCopy(wcIni, *copy);
+    else
+        settings::createFolderOf(*copy);
+    return {*copy};
+}
+
+} // namespace virtualstore

@@ -1,0 +1,328 @@
+// WINCMD.INI where Windows keeps the file manager's copy: the VirtualStore
+// path of a file, the files a write goes to, and writes into both, on real
+// files under Wine. Wine virtualizes nothing and lets the tests' user write
+// everywhere, so where a rule turns on whether the process may write the
+// file, the trials say so through the rule's own parameter; the one
+// question put to the system itself, the access check, is tried only where
+// Wine can answer it (a writable file, a missing one, one held open).
+
+#include "FileManagerPath.h"
+#include "IniEngine.h"
+#include "Rows.h"
+#include "TIniFile.h"
+#include "TestFiles.h"
+#include "VirtualStore.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+using testsupport::contentsOf;
+using testsupport::nameOf;
+using testsupport::put;
+using testsupport::RowName;
+using testsupport::sameBytes;
+using testsupport::TemporaryFolder;
+using virtualstore::Folders;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The mapping, on names alone.
+
+const Folders windowsFolders{
+    .virtualized = {"C:\\Windows", "C:\\Program Files", "C:\\Program Files (x86)",
+                    "C:\\ProgramData"},
+    .localAppData = "C:\\Users\\ann\\AppData\\Local",
+};
+
+struct MappingRow {
+    const char* name;
+    std::string file;
+    std::optional<std::string> copy;
+};
+
+void PrintTo(const MappingRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+const std::string store = "C:\\Users\\ann\\AppData\\Local\\VirtualStore";
+
+const MappingRow mappingRows[] = {
+    {"the Windows folder", "C:\\Windows\\wincmd.ini", store + "\\Windows\\wincmd.ini"},
+    {"Program Files", "C:\\Program Files\\Wincmd\\WINCMD.INI",
+     store + "\\Program Files\\Wincmd\\WINCMD.INI"},
+    {"Program Files (x86)", "C:\\Program Files (x86)\\Wincmd\\WINCMD.INI",
+     store + "\\Program Files (x86)\\Wincmd\\WINCMD.INI"},
+    {"ProgramData", "C:\\ProgramData\\Wincmd\\wincmd.ini",
+     store + "\\ProgramData\\Wincmd\\wincmd.ini"},
+    {"letter case is ignored and the path keeps its own", "c:\\WINDOWS\\WinCmd.Ini",
+     store + "\\WINDOWS\\WinCmd.Ini"},
+    {"forward slashes", "C:/Windows/wincmd.ini", store + "\\Windows\\wincmd.ini"},
+    {"another drive", "D:\\Windows\\wincmd.ini", std::nullopt},
+    {"a folder whose name only begins like the Windows folder", "C:\\Windows2\\wincmd.ini",
+     std::nullopt},
+    {"a folder whose name only begins like Program Files", "C:\\Program Files Extra\\wincmd.ini",
+     std::nullopt},
+    {"a network share", "\\\\server\\share\\Windows\\wincmd.ini", std::nullopt},
+    {"a path already inside the VirtualStore", store + "\\Windows\\wincmd.ini", std::nullopt},
+    {"the user's own folders", "C:\\Users\\ann\\wincmd.ini", std::nullopt},
+    {"the Windows folder itself", "C:\\Windows", std::nullopt},
+};
+
+class Mapping : public ::testing::TestWithParam<MappingRow> {};
+
+TEST_P(Mapping, GivesTheCopyWindowsKeeps) {
+    EXPECT_EQ(virtualstore::copyPathOf(GetParam().file, windowsFolders), GetParam().copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Mapping, ::testing::ValuesIn(mappingRows), RowName());
+
+TEST(Mapping, WindowsOnAnotherDriveMapsWithoutTheDrive) {
+    const Folders onD{.virtualized = {"D:\\Windows"},
+                      .localAppData = "C:\\Users\\ann\\AppData\\Local"};
+    EXPECT_EQ(virtualstore::copyPathOf("d:\\windows\\wincmd.ini", onD),
+              store + "\\windows\\wincmd.ini");
+    EXPECT_EQ(virtualstore::copyPathOf("C:\\Windows\\wincmd.ini", onD), std::nullopt);
+}
+
+TEST(Mapping, TheSystemNamesItsFolders) {
+    const Folders folders = virtualstore::systemFolders();
+    ASSERT_FALSE(folders.localAppData.empty());
+    ASSERT_GE(folders.virtualized.size(), 3u);
+    std::array<wchar_t, MAX_PATH> windows{};
+    ASSERT_NE(::GetSystemWindowsDirectoryW(windows.data(), MAX_PATH), 0u);
+    const std::string file = nameOf(fs::path(windows.data()) / "wincmd.ini");
+    const auto copy = virtualstore::copyPathOf(file, folders);
+    ASSERT_TRUE(copy.has_value()) << file;
+    EXPECT_EQ(*copy, nameOf(fs::path(folders.localAppData) / "VirtualStore" /
+                            fs::path(windows.data()).relative_path() / "wincmd.ini"));
+}
+
+// The files a write goes to, on real files: the prefix's own ProgramData
+// (a virtualized folder) holds a folder of the test's, and the user's real
+// VirtualStore in the prefix's local application data takes its copies.
+
+const std::string wincmd = "[Configuration]\r\nIconLib=C:\\old.icl\r\n[Layout]\r\nx=1\r\n";
+const std::string installed =
+    "[Configuration]\r\nIconLib=C:\\Icons\\red.icl\r\n[Layout]\r\nx=1\r\n";
+const std::string inCopy = "[Configuration]\r\nIconLib=C:\\copy.icl\r\n";
+const std::string installedInCopy = "[Configuration]\r\nIconLib=C:\\Icons\\red.icl\r\n";
+
+// Makes a folder and those above it; true also when they are there already.
+bool makeFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return fs::is_directory(folder, error);
+}
+
+class VirtualStoreTrial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders = virtualstore::systemFolders();
+        ASSERT_FALSE(folders.localAppData.empty());
+        const wchar_t* programData = ::_wgetenv(L"ProgramData");
+        ASSERT_NE(programData, nullptr);
+        std::random_device random;
+        wcFolder = fs::path(programData) / ("tolvane-test-" + std::to_string(random()));
+        ASSERT_TRUE(fs::create_directories(wcFolder));
+    }
+
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(wcFolder, error);
+        fs::remove_all(copy().parent_path(), error);
+        // The VirtualStore folders above it, where nothing else is left in them.
+        fs::remove(copy().parent_path().parent_path(), error);
+        fs::remove(copy().parent_path().parent_path().parent_path(), error);
+    }
+
+    fs::path real() const { return wcFolder / "wincmd.ini"; }
+    fs::path copy() const {
+        return fs::path(folders.localAppData) / "VirtualStore" / real().relative_path();
+    }
+
+    // The files to write, with the process allowed to write the real file or not.
+    std::vector<std::string> filesToWrite(bool mayWrite) const {
+        return virtualstore::filesToWrite(nameOf(real()), folders,
+                                          [mayWrite](const std::string&) { return mayWrite; });
+    }
+
+    // Writes IconLib into each, as the install does, up to the first that fails.
+    static void install(const std::vector<std::string>& files) {
+        for (const std::string& file : files)
+            TIniFile(file).WriteString("Configuration", "IconLib", "C:\\Icons\\red.icl");
+    }
+
+    Folders folders;
+    fs::path wcFolder;
+};
+
+TEST_F(VirtualStoreTrial, ACopyPresentAndTheFileWritableBothGetTheValue) {
+    ASSERT_TRUE(put(real(), wincmd));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
+    ASSERT_TRUE(put(copy(), inCopy));
+    const auto files = filesToWrite(true);
+    EXPECT_EQ(files, (std::vector{nameOf(real()), nameOf(copy())}));
+    install(files);
+    EXPECT_TRUE(sameBytes(contentsOf(real()), installed));
+    EXPECT_TRUE(sameBytes(contentsOf(copy()), installedInCopy));
+}
+
+TEST_F(VirtualStoreTrial, ACopyPresentAndTheFileNotWritableOnlyTheCopyGetsIt) {
+    ASSERT_TRUE(put(real(), wincmd));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
+    ASSERT_TRUE(put(copy(), inCopy));
+    const auto files = filesToWrite(false);
+    EXPECT_EQ(files, std::vector{nameOf(copy())});
+    install(files);
+    EXPECT_TRUE(sameBytes(contentsOf(real()), wincmd));
+    EXPECT_TRUE(sameBytes(contentsOf(copy()), installedInCopy));
+}
+
+TEST_F(VirtualStoreTrial, NoCopyAndTheFileNotWritableTheCopyIsMadeFromIt) {
+    ASSERT_TRUE(put(real(), wincmd));
+    const auto files = filesToWrite(false);
+    EXPECT_EQ(files, std::vector{nameOf(copy())});
+    // Made as Windows makes it: the file's bytes, before any change.
+    EXPECT_TRUE(sameBytes(contentsOf(copy()), wincmd));
+    install(files);
+    EXPECT_TRUE(sameBytes(contentsOf(real()), wincmd));
+    EXPECT_TRUE(sameBytes(contentsOf(copy()), installed));
+}
+
+TEST_F(VirtualStoreTrial, NoCopyAndNoFileANewCopyIsWrittenWhereWindowsWouldMakeIt) {
+    const auto files = filesToWrite(false);
+    EXPECT_EQ(files, std::vector{nameOf(copy())});
+    install(files);
+    EXPECT_FALSE(fs::exists(real()));
+    EXPECT_TRUE(sameBytes(contentsOf(copy()), installedInCopy));
+}
+
+TEST_F(VirtualStoreTrial, NoCopyAndTheFileWritableOnlyTheFileGetsItAndNoCopyIsMade) {
+    ASSERT_TRUE(put(real(), wincmd));
+    const auto files = filesToWrite(true);
+    EXPECT_EQ(files, std::vector{nameOf(real())});
+    install(files);
+    EXPECT_TRUE(sameBytes(contentsOf(real()), installed));
+    EXPECT_FALSE(fs::exists(copy().parent_path()));
+}
+
+TEST_F(VirtualStoreTrial, ACopyThatCannotBeWrittenIsNamedByTheError) {
+    ASSERT_TRUE(put(real(), wincmd));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
+    ASSERT_TRUE(put(copy(), inCopy));
+    // Another program holds the copy open and shares it with no one.
+    const HANDLE held = ::CreateFileW(copy().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    try {
+        install(filesToWrite(false));
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const ini::WriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(copy()));
+    }
+    ::CloseHandle(held);
+    EXPECT_TRUE(sameBytes(contentsOf(copy()), inCopy));
+}
+
+TEST_F(VirtualStoreTrial, ACopyThatCannotBeMadeIsNamedByTheError) {
+    ASSERT_TRUE(put(real(), wincmd));
+    // A file where the copy's folder should be.
+    ASSERT_TRUE(makeFolder(copy().parent_path().parent_path()));
+    ASSERT_TRUE(put(copy().parent_path(), "not a folder"));
+    try {
+        filesToWrite(false);
+        ADD_FAILURE() << "no error";
+    } catch (const ini::WriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(copy()));
+    }
+    EXPECT_TRUE(sameBytes(contentsOf(real()), wincmd));
+}
+
+// Wine lets the tests' user write every file, the read-only ones too, so the
+// access check is seen to answer only where no access rule is involved.
+TEST_F(VirtualStoreTrial, AFileHeldOpenOrInAMissingFolderCountsAsWritable) {
+    ASSERT_TRUE(put(real(), wincmd));
+    EXPECT_TRUE(virtualstore::mayWrite(nameOf(real())));
+    EXPECT_TRUE(virtualstore::mayWrite(nameOf(wcFolder / "missing.ini")));
+    // A file another program holds open is the system's to deny for a
+    // moment, not its rules: its write fails rather than going to a copy.
+    const HANDLE held = ::CreateFileW(real().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(virtualstore::mayWrite(nameOf(real())));
+    ::CloseHandle(held);
+    // Nor is a missing folder: the write fails, as the file manager's would.
+    EXPECT_TRUE(virtualstore::mayWrite(nameOf(wcFolder / "Missing" / "wincmd.ini")));
+}
+
+// The install's own question, with the system's answer to whether the file
+// may be written.
+TEST_F(VirtualStoreTrial, TheInstallWritesTheCopyInTheUsersVirtualStoreAndTheFile) {
+    ASSERT_TRUE(put(real(), wincmd));
+    ASSERT_TRUE(makeFolder(copy().parent_path()));
+    ASSERT_TRUE(put(copy(), inCopy));
+    std::vector<std::string> names;
+    for (const filemanager::WcIniFile& file : filemanager::wcIniFilesOf(nameOf(real()))) {
+        names.push_back(file.fileName);
+        EXPECT_EQ(file.codePage, ::GetACP());
+    }
+    EXPECT_EQ(names, (std::vector{nameOf(real()), nameOf(copy())}));
+}
+
+// Icon library paths against the file manager's buffer of 260 bytes.
+TEST(IconLibPath, ALongPathTakesItsShortNameWhereTheVolumeHasOne) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    fs::path deep = folder.root();
+    while (nameOf(deep).size() < 280)
+        deep /= std::string(40, 'L') + std::to_string(nameOf(deep).size());
+    ASSERT_TRUE(fs::create_directories(deep));
+    const fs::path library = deep / "a long icon library name.icl";
+    ASSERT_TRUE(put(library, ""));
+    const auto value = filemanager::iconLibPathOf(nameOf(library), "C:\\wincmd.ini");
+    if (value.refused())
+        GTEST_SKIP() << "this volume keeps no short names: " << value.refusal;
+    EXPECT_LT(value.path.size(), filemanager::profileBufferBytes);
+    // The short name names the same file.
+    std::array<wchar_t, 1024> longName{};
+    const std::wstring shortName = fs::path(std::u8string(value.path.begin(), value.path.end()));
+    ASSERT_NE(::GetLongPathNameW(shortName.c_str(), longName.data(), 1024), 0u);
+    EXPECT_TRUE(fs::equivalent(fs::path(longName.data()), library));
+}
+
+TEST(IconLibPath, ALongPathWithoutAShortNameIsRefused) {
+    // A file that is not there has no short name either.
+    const std::string path = "C:\\" + std::string(300, 'x') + ".icl";
+    const auto value = filemanager::iconLibPathOf(path, "C:\\wincmd.ini");
+    EXPECT_TRUE(value.path.empty());
+    EXPECT_EQ(value.refusal, path + " cannot be installed: its path is too long for the file "
+                                    "manager to read (259 bytes at most), and its drive keeps no "
+                                    "short name that fits.");
+}
+
+TEST(IconLibPath, APathOf259BytesStandsAsItIs) {
+    const std::string path = "C:\\" + std::string(252, 'x') + ".icl";
+    ASSERT_EQ(path.size(), 259u);
+    EXPECT_EQ(filemanager::iconLibPathOf(path, "C:\\wincmd.ini").path, path);
+}
+
+// A WINCMD.INI name the file manager cannot open in the ANSI code page.
+TEST(WcIniName, ANameTheCodePageCannotHoldIsRefused) {
+    if (::GetACP() != 1252)
+        GTEST_SKIP() << "the names are chosen for code page 1252, this system uses " << ::GetACP();
+    const std::string cyrillic = "C:\\\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\\WINCMD.INI";
+    EXPECT_EQ(filemanager::wcIniRefusalOf(cyrillic),
+              cyrillic + " cannot be chosen: its name holds characters that the file manager "
+                         "cannot open.");
+    EXPECT_EQ(filemanager::wcIniRefusalOf("C:\\caf\xC3\xA9\\WINCMD.INI"), "");
+}
+
+} // namespace
