@@ -120,8 +120,11 @@ bool mayWrite(const std::string& file) {
     const std::string folder = paths::parentFolder(file);
     if (!sys::isFolder(folder))
         return true;
-    if (!sys::canCreateFilesIn(folder))
-        return false;
+    // A file that opens for writing is written in place where no new file
+    // may be made beside it, as the file manager's own writes are; only a
+    // missing file needs the folder's leave to be made.
+    if (!isFile(file))
+        return sys::canCreateFilesIn(folder);
     const auto wide = sys::windows::wideNameOf(file);
     if (!wide)
         return false;

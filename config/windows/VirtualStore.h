@@ -35,7 +35,7 @@ std::optional<std::string> copyPathOf(const std::string& file, const Folders& fo
 Folders systemFolders();
 
 // Whether this process may write `file` through the INI engine: the system
-// lets it open the file for writing and make a new file beside it. A file
+// lets it open the file for writing, or make it when it is missing. A file
 // that another program holds open, or one in a missing folder, is writable
 // still: only the system's access rules make the file manager's writes go to
 // a copy.
