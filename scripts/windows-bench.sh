@@ -11,7 +11,12 @@ if grep -q '^CMAKE_TOOLCHAIN_FILE.*i686' "$build/CMakeCache.txt" && ! wine_runs_
   echo "Skipping the 32-bit Windows benchmarks in $build: this machine cannot run 32-bit programs."
   exit 0
 fi
-trap '"$WINESERVER" -k 2>/dev/null || true; [[ -z ${wine_xvfb:-} ]] || kill "$wine_xvfb"' EXIT
+# The start-up benchmark's folder of 20,000 .icl files, made here: under Wine
+# every new file costs a search of its folder, which takes minutes.
+icons=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench-icons.XXXXXX")
+trap '"$WINESERVER" -k 2>/dev/null || true; [[ -z ${wine_xvfb:-} ]] || kill "$wine_xvfb"
+      rm -rf "$icons"' EXIT
+(cd "$icons" && for number in $(seq -w 0 19999); do : >"icons$number.icl"; done)
 wine_need_display
 wine_prepare_prefix
 setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
@@ -30,4 +35,4 @@ fi
 echo
 echo "== $(basename "$build"): bench_startup"
 "$WINELOADER" "$benchmarks/bench_startup.exe" "$build/tolvane.exe" \
-  "$benchmarks/bare_window.exe" "$benchmarks/plain_window.exe" 21
+  "$benchmarks/bare_window.exe" "$benchmarks/plain_window.exe" 21 "$icons"

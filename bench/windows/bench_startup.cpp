@@ -10,16 +10,22 @@
 //
 // Prints the medians, and each ratio on a line of its own.
 //
-//   bench_startup PROGRAM BARE_WINDOW PLAIN_WINDOW [RUNS]
+//   bench_startup PROGRAM BARE_WINDOW PLAIN_WINDOW [RUNS [ICON_FOLDER]]
 //
 // PROGRAM is run as a copy in a folder of its own whose tolv.ini already
 // names a WINCMD.INI, so that no first-run question comes up. The folders
 // the programs start in are made under the temporary folder and removed.
+// ICON_FOLDER, when given, is a folder that already holds the 20,000 .icl
+// files: under Wine each new file costs a search of its folder for a name
+// that differs in letter case alone, so that making them here takes minutes,
+// while the script that runs the benchmark makes them on the Linux side in a
+// moment (and removes them after).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +94,7 @@ std::wstring wideArgument(const char* argument) {
     text.resize(static_cast<std::size_t>(length - 1));
     wchar_t full[MAX_PATH];
     if (!GetFullPathNameW(text.c_str(), MAX_PATH, full, nullptr))
-        fail("naming a program");
+        fail("naming a file");
     return full;
 }
 
@@ -164,25 +170,31 @@ int main(int argc, char** argv) {
     const std::wstring plain = wideArgument(argv[3]);
     const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 21;
 
-    constexpr int iconLibraries = 20000;
     const TemporaryFolder empty(L"tolvane-bench-empty");
-    const TemporaryFolder full(L"tolvane-bench-icons");
-    for (int number = 0; number < iconLibraries; ++number) {
-        wchar_t name[32];
-        swprintf(name, 32, L"icons%05d.icl", number);
-        full.makeFile(name);
+    std::optional<TemporaryFolder> madeHere;
+    std::wstring iconFolder;
+    if (argc > 5) {
+        iconFolder = wideArgument(argv[5]);
+    } else {
+        madeHere.emplace(L"tolvane-bench-icons");
+        for (int number = 0; number < 20000; ++number) {
+            wchar_t name[32];
+            swprintf(name, 32, L"icons%05d.icl", number);
+            madeHere->makeFile(name);
+        }
+        iconFolder = madeHere->path();
     }
 
     // One start of each first, not counted: it brings the files into the cache.
     start(program, empty.path());
-    start(program, full.path());
+    start(program, iconFolder);
     start(bare, empty.path());
     start(plain, empty.path());
     Series ours, oursFull, bareSeries, plainSeries;
     for (int run = 0; run < runs; ++run) {
         ours.add(start(program, empty.path()));
         plainSeries.add(start(plain, empty.path()));
-        oursFull.add(start(program, full.path()));
+        oursFull.add(start(program, iconFolder));
         bareSeries.add(start(bare, empty.path()));
     }
 
