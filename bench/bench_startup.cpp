@@ -237,6 +237,8 @@ int main(int argc, char** argv) {
     printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
                tolvaneFull.time() / tolvane.time(), "1.2");
     printRatio("start-up against a bare Qt window with one label", tolvane.time() / bare.time());
+    printRatio("peak memory against the same controls on plain Qt widgets",
+               tolvane.peak() / plain.peak(), "1.2");
     printRatio("peak memory against a bare Qt window with one label",
                tolvane.peak() / bare.peak(), "1.2");
 }

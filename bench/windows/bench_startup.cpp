@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
     printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
                oursFull.time() / ours.time(), "1.2");
     printRatio("start-up against a bare window with one label", ours.time() / bareSeries.time());
+    printRatio("peak memory against the same controls by plain CreateWindowExW",
+               ours.peak() / plainSeries.peak(), "1.2");
     printRatio("peak memory against a bare window with one label",
                ours.peak() / bareSeries.peak(), "1.2");
     return 0;
