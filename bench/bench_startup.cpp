@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     const TemporaryFolder full("startup-icons");
     full.fillWithIconLibraries(iconLibraries);
 
-    constexpr int rounds = 21;
+    constexpr int rounds = 31;
     Series bare, plain, tolvane, tolvaneFull;
     // The first start of each, not counted, brings its files into the caches.
     start(self, "bare", empty.path());

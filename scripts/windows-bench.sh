@@ -35,4 +35,4 @@ fi
 echo
 echo "== $(basename "$build"): bench_startup"
 "$WINELOADER" "$benchmarks/bench_startup.exe" "$build/tolvane.exe" \
-  "$benchmarks/bare_window.exe" "$benchmarks/plain_window.exe" 21 "$icons"
+  "$benchmarks/bare_window.exe" "$benchmarks/plain_window.exe" 31 "$icons"

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         fail("writing the settings file");
     const std::wstring bare = wideArgument(argv[2]);
     const std::wstring plain = wideArgument(argv[3]);
-    const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 21;
+    const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 31;
 
     const TemporaryFolder empty(L"tolvane-bench-empty");
     std::optional<TemporaryFolder> madeHere;
