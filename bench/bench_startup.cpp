@@ -92,7 +92,8 @@ Sample start(const std::string& program, const char* argument, const std::string
     ::close(output[1]);
     char text[64] = {};
     std::size_t length = 0;
-    for (ssize_t got = 1; got > 0 && length < sizeof text - 1; length += static_cast<std::size_t>(got))
+    for (ssize_t got = 1; got > 0 && length < sizeof text - 1;
+         length += static_cast<std::size_t>(got))
         got = ::read(output[0], text + length, sizeof text - 1 - length);
     ::close(output[0]);
     int status = 0;
@@ -224,7 +225,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("start-up until the window is first painted, from a fresh process,"
-                " median of %d each:\n", rounds);
+                " median of %d each:\n",
+                rounds);
     const auto line = [](const char* what, const Series& series) {
         std::printf("  %-44s %7.1f ms  %6.1f MB peak\n", what, series.time(), series.peak());
     };
@@ -239,6 +241,6 @@ int main(int argc, char** argv) {
     printRatio("start-up against a bare Qt window with one label", tolvane.time() / bare.time());
     printRatio("peak memory against the same controls on plain Qt widgets",
                tolvane.peak() / plain.peak(), "1.2");
-    printRatio("peak memory against a bare Qt window with one label",
-               tolvane.peak() / bare.peak(), "1.2");
+    printRatio("peak memory against a bare Qt window with one label", tolvane.peak() / bare.peak(),
+               "1.2");
 }

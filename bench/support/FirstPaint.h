@@ -43,8 +43,8 @@ inline void showAndWaitForFirstPaint(QWidget& window) {
 // Prints the monotonic clock in nanoseconds, the reading the benchmark takes.
 inline void printShownTime() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("%lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::printf("%lld\n", static_cast<long long>(
+                              std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     std::fflush(stdout);
 }
 

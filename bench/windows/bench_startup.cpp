@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     printRatio("start-up against a bare window with one label", ours.time() / bareSeries.time());
     printRatio("peak memory against the same controls by plain CreateWindowExW",
                ours.peak() / plainSeries.peak(), "1.2");
-    printRatio("peak memory against a bare window with one label",
-               ours.peak() / bareSeries.peak(), "1.2");
+    printRatio("peak memory against a bare window with one label", ours.peak() / bareSeries.peak(),
+               "1.2");
     return 0;
 }

@@ -92,7 +92,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI); };
+    const auto scaled = [dpi](int pixels) {
+        return MulDiv(pixels, dpi, USER_DEFAULT_SCREEN_DPI);
+    };
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, scaled(503), scaled(363)};
@@ -101,10 +103,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     const int height = frame.bottom - frame.top;
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const HWND window = CreateWindowExW(
-        0, L"PlainWindow", L"Tolvane", style, work.left + (work.right - work.left - width) / 2,
-        work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, nullptr, instance,
-        nullptr);
+    const HWND window = CreateWindowExW(0, L"PlainWindow", L"Tolvane", style,
+                                        work.left + (work.right - work.left - width) / 2,
+                                        work.top + (work.bottom - work.top - height) / 2, width,
+                                        height, nullptr, nullptr, instance, nullptr);
 
     const HFONT regular = tahoma(dpi, false);
     const HFONT bold = tahoma(dpi, true);

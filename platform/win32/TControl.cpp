@@ -62,8 +62,8 @@ void TControl::CreateHandle(int id) {
     // window server under Wine, which made filling a list of 20,000 names
     // take several times as long as with the list's own procedure.
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    systemProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::WindowProc)));
+    systemProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::WindowProc)));
     Rescale();
 }
 
