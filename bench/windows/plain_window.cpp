@@ -1,8 +1,10 @@
 // The baseline the program's start-up is held to: the same window and its 18
 // controls, made by plain CreateWindowExW calls in one function, in the same
-// places and fonts, with the program's own resources (icon and manifest, so
-// that the same common controls and scaling apply), and no code of ours.
-// The lists and boxes stay empty: filling them is the program's work.
+// places, captions and fonts, with the program's own resources (icon and
+// manifest, so that the same common controls and scaling apply), and no code
+// of ours. The controls come from the window description itself, through a
+// table made from it at build time (PlainWindow.cmake). The lists and boxes
+// stay empty: filling them is the program's work.
 
 // The wide functions and names, as the program's own layer takes them.
 #define UNICODE
@@ -22,43 +24,45 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-struct Control {
-    const wchar_t* className;
-    const wchar_t* text;
-    DWORD style;
-    DWORD exStyle;
+// One control of the window, as the window description gives it
+// (PlainControls.h is made from it at build time).
+enum class Kind { bevel, label, button, list, combo };
+
+struct PlainControl {
+    Kind kind;
+    const wchar_t* caption;
     int left, top, width, height;
     bool bold;
+    bool wrapped;
 };
 
-constexpr DWORD labelStyle = SS_NOPREFIX | SS_LEFTNOWORDWRAP;
-constexpr DWORD wrappedLabelStyle = SS_NOPREFIX | SS_LEFT;
-constexpr DWORD listStyle = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP;
-constexpr DWORD comboStyle = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+#include "PlainControls.h"
 
-// In the order of the window description; the later lies above the earlier.
-constexpr Control controls[] = {
-    {L"STATIC", L"", SS_SUNKEN, 0, 344, 312, 153, 49, false},
-    {L"STATIC", L"", SS_SUNKEN, 0, 344, 112, 153, 97, false},
-    {L"STATIC", L"", SS_SUNKEN, 0, 0, 64, 337, 297, false},
-    {L"STATIC", L"", SS_SUNKEN, 0, 0, 0, 503, 57, false},
-    {L"STATIC", L"Location of WINCMD.INI :", labelStyle, 0, 24, 8, 125, 13, false},
-    {L"STATIC", L"", labelStyle, 0, 155, 8, 6, 17, false},
-    {L"STATIC",
-     L"Choose an icon library...             Double-click the selected file to install it.",
-     wrappedLabelStyle, 0, 56, 72, 209, 25, false},
-    {L"STATIC", L"This program was made by:", labelStyle, 0, 352, 88, 132, 13, false},
-    {L"STATIC", L"Tolvane project", labelStyle, 0, 352, 120, 121, 13, true},
-    {L"STATIC", L"Bergen, Norway, 2026", labelStyle, 0, 352, 136, 119, 13, false},
-    {L"STATIC", L"tolvane@example.org", labelStyle, 0, 352, 168, 142, 13, false},
-    {L"STATIC", L"www.example.org", labelStyle, 0, 352, 184, 90, 13, false},
-    {L"STATIC", L"Tolvane version 0.2", wrappedLabelStyle, 0, 352, 320, 137, 33, true},
-    {L"BUTTON", L"Change...", BS_PUSHBUTTON | WS_TABSTOP, 0, 24, 32, 113, 17, false},
-    {L"LISTBOX", L"", listStyle, WS_EX_CLIENTEDGE, 168, 120, 145, 209, false},
-    {L"LISTBOX", L"", listStyle, WS_EX_CLIENTEDGE, 16, 120, 145, 209, false},
-    {L"COMBOBOX", L"", comboStyle, 0, 168, 336, 145, 21, false},
-    {L"COMBOBOX", L"", comboStyle, 0, 16, 336, 145, 19, false},
+struct SystemClass {
+    const wchar_t* name;
+    DWORD style;
+    DWORD exStyle;
 };
+
+// The system's own control for each kind, styled as the program's are.
+SystemClass systemClassOf(const PlainControl& control) {
+    switch (control.kind) {
+    case Kind::bevel:
+        return {L"STATIC", SS_SUNKEN, 0};
+    case Kind::label: {
+        const DWORD lines = control.wrapped ? SS_LEFT : SS_LEFTNOWORDWRAP;
+        return {L"STATIC", SS_NOPREFIX | lines, 0};
+    }
+    case Kind::button:
+        return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case Kind::list:
+        return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+                WS_EX_CLIENTEDGE};
+    case Kind::combo:
+        return {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
+    }
+    return {L"STATIC", 0, 0};
+}
 
 HFONT tahoma(int dpi, bool bold) {
     LOGFONTW font{};
@@ -97,13 +101,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     };
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, scaled(503), scaled(363)};
+    RECT frame{0, 0, scaled(formClientWidth), scaled(formClientHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const HWND window = CreateWindowExW(0, L"PlainWindow", L"Tolvane", style,
+    const HWND window = CreateWindowExW(0, L"PlainWindow", formCaption, style,
                                         work.left + (work.right - work.left - width) / 2,
                                         work.top + (work.bottom - work.top - height) / 2, width,
                                         height, nullptr, nullptr, instance, nullptr);
@@ -112,15 +116,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     const HFONT bold = tahoma(dpi, true);
     HWND firstFocus = nullptr;
     int id = 1;
-    for (const Control& control : controls) {
+    for (const PlainControl& control : plainControls) {
+        const SystemClass system = systemClassOf(control);
         const HWND child = CreateWindowExW(
-            control.exStyle, control.className, control.text,
-            control.style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, scaled(control.left),
+            system.exStyle, system.name, control.caption,
+            system.style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, scaled(control.left),
             scaled(control.top), scaled(control.width), scaled(control.height), window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(control.bold ? bold : regular),
                      FALSE);
-        if (!firstFocus && (control.style & WS_TABSTOP))
+        if (!firstFocus && (system.style & WS_TABSTOP))
             firstFocus = child;
     }
 
