@@ -90,18 +90,23 @@ Sample start(const std::string& program, const char* argument, const std::string
         std::_Exit(127);
     }
     ::close(output[1]);
+    // The child's one line: the moment its window was painted.
     char text[64] = {};
     std::size_t length = 0;
-    for (ssize_t got = 1; got > 0 && length < sizeof text - 1;
-         length += static_cast<std::size_t>(got))
-        got = ::read(output[0], text + length, sizeof text - 1 - length);
+    while (length < sizeof text - 1) {
+        const ssize_t got = ::read(output[0], text + length, sizeof text - 1 - length);
+        if (got <= 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
     ::close(output[0]);
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
     if (length == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(program + " " + (argument ? argument : "") + " failed");
-    const Clock::time_point shown{Clock::duration{std::strtoll(text, nullptr, 10)}};
+    const Clock::time_point shown{std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds{std::strtoll(text, nullptr, 10)})};
     return {std::chrono::duration<double, std::milli>(shown - started).count(),
             static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
