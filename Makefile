@@ -78,9 +78,12 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS) --target tolvane_benchmarks
 	@bash scripts/bench.sh $(BUILD)
 
-# Writing IconLib into a 1 MiB WINCMD.INI with the Windows build under Wine,
-# against copying the same file with the Windows API in the same run.
-bench-windows: windows-x64
+# Both Windows builds' benchmarks under Wine, the program's own 32-bit target
+# first: writing IconLib, listing a large folder, and start-up against the
+# same window made by plain Win32 calls, each against a baseline measured in
+# the same run. A machine that runs no 32-bit code says so and skips x86.
+bench-windows: windows-x86 windows-x64
+	@bash scripts/windows-bench.sh $(WINDOWS_BUILD)/x86
 	@bash scripts/windows-bench.sh $(WINDOWS_BUILD)/x64
 
 screenshot: build

@@ -1,8 +1,19 @@
-// Start-up of the Tolvane window against a bare Qt window with one label:
-// the time from entering main() to the window being shown, and the peak
-// memory of the process. Each is measured in fresh processes, alternating,
-// in the same run, and printed as medians and ratios.
+// Start-up of the Tolvane window against its baselines: the time from
+// starting a fresh process to its window's first painting being done, and
+// the peak memory of the process.
+//
+//   - the same controls made straight with Qt: the program startup_plainform,
+//     whose widgets uic makes from the same ui/Unit1.ui on plain Qt classes;
+//     this is the limit the window is held to;
+//   - a bare Qt window with one label, the least a Qt program with a window
+//     does;
+//   - the Tolvane window once more, started in a folder of 20,000 .icl files
+//     instead of an empty one.
+//
+// Every program is started as a fresh process, by turns, in the same run;
+// medians are printed, and each ratio on a line of its own.
 
+#include "FirstPaint.h"
 #include "SettingsFile.h"
 #include "TApplication.h"
 #include "TIniFile.h"
@@ -10,15 +21,17 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,57 +40,75 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Window>
-long long microsecondsUntilShown(Window& window, Clock::time_point start) {
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::exit(2);
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-}
+// --- The programs started, each in a process of its own ---------------------
 
-int runBareWindow(int argc, char** argv, Clock::time_point start) {
+int runBareWindow(int argc, char** argv) {
     QApplication application(argc, argv);
     QLabel label("Tolvane");
-    std::printf("%lld\n", microsecondsUntilShown(label, start));
+    bench::showAndWaitForFirstPaint(label);
+    bench::printShownTime();
     return 0;
 }
 
-int runTolvane(int argc, char** argv, Clock::time_point start) {
+// The program's own start-up (app/main.cpp), with the event loop's first
+// showing of the window waited for here.
+int runTolvane(int argc, char** argv) {
     TApplication application(argc, argv);
     application.Initialize();
     application.setTitle("Tolvane");
-    TForm1& form = application.CreateForm<TForm1>();
-    std::printf("%lld\n", microsecondsUntilShown(form, start));
+    application.CreateForm<TForm1>();
+    bench::showAndWaitForFirstPaint(*application.MainForm());
+    bench::printShownTime();
     return 0;
 }
+
+// --- The benchmark -----------------------------------------------------------
 
 struct Sample {
     double milliseconds;
     double peakMegabytes;
 };
 
-Sample runChild(const char* kind) {
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_startup: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// Starts `program` with `argument` in `folder` and waits for it to end.
+Sample start(const std::string& program, const char* argument, const std::string& folder) {
     int output[2];
     if (::pipe(output) != 0)
-        std::abort();
+        fail("no pipe");
+    const auto started = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(output[1], STDOUT_FILENO);
-        ::execl("/proc/self/exe", "bench_startup", kind, static_cast<char*>(nullptr));
+        ::close(output[0]);
+        ::close(output[1]);
+        if (::chdir(folder.c_str()) == 0)
+            ::execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     ::close(output[1]);
+    // The child's one line: the moment its window was painted.
     char text[64] = {};
-    const ssize_t length = ::read(output[0], text, sizeof text - 1);
+    std::size_t length = 0;
+    while (length < sizeof text - 1) {
+        const ssize_t got = ::read(output[0], text + length, sizeof text - 1 - length);
+        if (got <= 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
     ::close(output[0]);
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
-    if (length <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the %s child failed\n", kind);
-        std::exit(1);
-    }
-    return {std::atof(text) / 1000.0, static_cast<double>(usage.ru_maxrss) / 1024.0};
+    if (length == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(program + " " + (argument ? argument : "") + " failed");
+    const Clock::time_point shown{std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds{std::strtoll(text, nullptr, 10)})};
+    return {std::chrono::duration<double, std::milli>(shown - started).count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 double median(std::vector<double> values) {
@@ -85,51 +116,136 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+struct Series {
+    std::vector<double> times;
+    std::vector<double> memory;
+
+    void add(const Sample& sample) {
+        times.push_back(sample.milliseconds);
+        memory.push_back(sample.peakMegabytes);
+    }
+    double time() const { return median(times); }
+    double peak() const { return median(memory); }
+};
+
+// A folder of its own under /tmp, removed with everything in it at the end.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const char* purpose) {
+        std::string name = std::string("/tmp/tolvane-") + purpose + "-XXXXXX";
+        if (!::mkdtemp(name.data()))
+            fail("cannot make a folder under /tmp");
+        path_ = name;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    void fillWithIconLibraries(int count) const {
+        char name[32];
+        for (int number = 0; number < count; ++number) {
+            std::snprintf(name, sizeof name, "/icons%05d.icl", number);
+            const int file = ::open((path_ + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (file < 0)
+                fail("cannot make " + path_ + name);
+            ::close(file);
+        }
+    }
+
+private:
+    std::string path_;
+};
+
+// A remembered WINCMD.INI, so that the window starts without asking. A
+// settings file that is there already is the user's and stays untouched.
+class RememberedWincmdIni {
+public:
+    RememberedWincmdIni()
+        : file_(settings::settingsFileName())
+        , made_(::access(file_.c_str(), F_OK) != 0) {
+        if (made_) {
+            settings::createFolderOf(file_);
+            TIniFile(file_).WriteString("main", "wcini_path", "/nowhere/WINCMD.INI");
+        }
+    }
+    ~RememberedWincmdIni() {
+        if (made_)
+            ::unlink(file_.c_str());
+    }
+    RememberedWincmdIni(const RememberedWincmdIni&) = delete;
+    RememberedWincmdIni& operator=(const RememberedWincmdIni&) = delete;
+
+private:
+    std::string file_;
+    bool made_;
+};
+
+void printRatio(const char* name, double ratio, const char* goal = nullptr) {
+    if (goal)
+        std::printf("%s: %.2f (target: at most %s)\n", name, ratio, goal);
+    else
+        std::printf("%s: %.2f\n", name, ratio);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto start = Clock::now();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (argc == 2 && std::string(argv[1]) == "bare")
-        return runBareWindow(argc, argv, start);
-    if (argc == 2 && std::string(argv[1]) == "tolvane")
-        return runTolvane(argc, argv, start);
+    if (argc == 2 && std::strcmp(argv[1], "bare") == 0)
+        return runBareWindow(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "tolvane") == 0)
+        return runTolvane(argc, argv);
 
-    // A remembered WINCMD.INI, so that the window starts without asking, and
-    // an empty current folder, so that the lists start the same every time.
-    // A settings file that is there already is the user's and stays untouched.
-    const std::string settingsFile = settings::settingsFileName();
-    const bool madeSettings = ::access(settingsFile.c_str(), F_OK) != 0;
-    if (madeSettings) {
-        settings::createFolderOf(settingsFile);
-        TIniFile(settingsFile).WriteString("main", "wcini_path", "/nowhere/WINCMD.INI");
-    }
-    char folder[] = "/tmp/tolvane-startup-XXXXXX";
-    if (!::mkdtemp(folder) || ::chdir(folder) != 0)
-        return 1;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string plainForm =
+        (std::filesystem::path(self).parent_path() / "startup_plainform").string();
+    const RememberedWincmdIni settings;
+    // Qt wants a private runtime folder (mkdtemp makes it 0700) and warns in
+    // every process without one.
+    const TemporaryFolder runtime("runtime");
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 0);
 
-    constexpr int rounds = 15;
-    std::vector<double> bareTime, bareMemory, tolvaneTime, tolvaneMemory;
-    runChild("bare"); // the first start warms the file system caches for both
+    constexpr int iconLibraries = 20000;
+    const TemporaryFolder empty("startup-empty");
+    const TemporaryFolder full("startup-icons");
+    full.fillWithIconLibraries(iconLibraries);
+
+    constexpr int rounds = 31;
+    Series bare, plain, tolvane, tolvaneFull;
+    // The first start of each, not counted, brings its files into the caches.
+    start(self, "bare", empty.path());
+    start(plainForm, nullptr, empty.path());
+    start(self, "tolvane", empty.path());
+    start(self, "tolvane", full.path());
     for (int round = 0; round < rounds; ++round) {
-        const Sample bare = runChild("bare");
-        const Sample tolvane = runChild("tolvane");
-        bareTime.push_back(bare.milliseconds);
-        bareMemory.push_back(bare.peakMegabytes);
-        tolvaneTime.push_back(tolvane.milliseconds);
-        tolvaneMemory.push_back(tolvane.peakMegabytes);
+        bare.add(start(self, "bare", empty.path()));
+        plain.add(start(plainForm, nullptr, empty.path()));
+        tolvane.add(start(self, "tolvane", empty.path()));
+        tolvaneFull.add(start(self, "tolvane", full.path()));
     }
-    ::rmdir(folder);
-    if (madeSettings)
-        ::unlink(settingsFile.c_str());
 
-    std::printf("start-up until the window is shown, median of %d fresh processes each:\n", rounds);
-    std::printf("  bare Qt window with one label: %7.1f ms  %6.1f MB peak\n", median(bareTime),
-                median(bareMemory));
-    std::printf("  Tolvane window:                %7.1f ms  %6.1f MB peak\n", median(tolvaneTime),
-                median(tolvaneMemory));
-    std::printf("  time ratio:   %.2f (target: at most 1.2)\n",
-                median(tolvaneTime) / median(bareTime));
-    std::printf("  memory ratio: %.2f (target: at most 1.2)\n",
-                median(tolvaneMemory) / median(bareMemory));
+    std::printf("start-up until the window is first painted, from a fresh process,"
+                " median of %d each:\n",
+                rounds);
+    const auto line = [](const char* what, const Series& series) {
+        std::printf("  %-44s %7.1f ms  %6.1f MB peak\n", what, series.time(), series.peak());
+    };
+    line("bare Qt window with one label", bare);
+    line("the same controls on plain Qt widgets", plain);
+    line("Tolvane window, empty folder", tolvane);
+    line("Tolvane window, folder of 20,000 .icl files", tolvaneFull);
+    printRatio("start-up against the same controls on plain Qt widgets",
+               tolvane.time() / plain.time(), "1.1");
+    printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
+               tolvaneFull.time() / tolvane.time(), "1.2");
+    printRatio("start-up against a bare Qt window with one label", tolvane.time() / bare.time());
+    printRatio("peak memory against the same controls on plain Qt widgets",
+               tolvane.peak() / plain.peak(), "1.2");
+    printRatio("peak memory against a bare Qt window with one label", tolvane.peak() / bare.peak(),
+               "1.2");
 }

@@ -1,17 +1,31 @@
-// Start-up of the program against a bare Win32 window with one label: each
-// started as a fresh process, by turns, until its window is shown and it
-// waits for input; then its peak memory is read and it is ended. Prints the
-// median time and peak memory of each and their ratios.
+// Start-up of the program against its baselines, each started as a fresh
+// process, by turns, until its window is shown and it waits for input; then
+// its peak memory is read and it is ended:
 //
-//   bench_startup PROGRAM BARE_WINDOW [RUNS]
+//   - the same window and controls made by plain CreateWindowExW calls
+//     (plain_window.exe): the limit the program is held to;
+//   - a bare window with one label (bare_window.exe);
+//   - the program once more, started in a folder of 20,000 .icl files
+//     instead of an empty one.
 //
-// PROGRAM is started from a folder of its own whose tolv.ini already names a
-// WINCMD.INI, so that no first-run question comes up.
+// Prints the medians, and each ratio on a line of its own.
+//
+//   bench_startup PROGRAM BARE_WINDOW PLAIN_WINDOW [RUNS [ICON_FOLDER]]
+//
+// PROGRAM is run as a copy in a folder of its own whose tolv.ini already
+// names a WINCMD.INI, so that no first-run question comes up. The folders
+// the programs start in are made under the temporary folder and removed.
+// ICON_FOLDER, when given, is a folder that already holds the 20,000 .icl
+// files: under Wine each new file costs a search of its folder for a name
+// that differs in letter case alone, so that making them here takes minutes,
+// while the script that runs the benchmark makes them on the Linux side in a
+// moment (and removes them after).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,14 +46,14 @@ struct Sample {
     double peakMegabytes;
 };
 
-Sample start(const std::wstring& program) {
+Sample start(const std::wstring& program, const std::wstring& folder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + program + L"\"";
     const auto begin = std::chrono::steady_clock::now();
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+                        folder.c_str(), &startup, &process))
         fail("starting a program");
     if (WaitForInputIdle(process.hProcess, 20000) != 0)
         fail("waiting for the window");
@@ -61,6 +75,18 @@ double median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
+struct Series {
+    std::vector<double> times;
+    std::vector<double> memory;
+
+    void add(const Sample& sample) {
+        times.push_back(sample.milliseconds);
+        memory.push_back(sample.peakMegabytes);
+    }
+    double time() const { return median(times); }
+    double peak() const { return median(memory); }
+};
+
 std::wstring wideArgument(const char* argument) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, argument, -1, nullptr, 0);
     std::wstring text(static_cast<std::size_t>(length), L'\0');
@@ -68,56 +94,127 @@ std::wstring wideArgument(const char* argument) {
     text.resize(static_cast<std::size_t>(length - 1));
     wchar_t full[MAX_PATH];
     if (!GetFullPathNameW(text.c_str(), MAX_PATH, full, nullptr))
-        fail("naming a program");
+        fail("naming a file");
     return full;
 }
 
-// A copy of the program in a folder of its own, with its settings file.
-std::wstring preparedCopy(const std::wstring& program) {
-    wchar_t temporary[MAX_PATH];
-    GetTempPathW(MAX_PATH, temporary);
-    const std::wstring folder = std::wstring(temporary) + L"tolvane-bench-startup";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring copy = folder + L"\\tolvane.exe";
-    if (!CopyFileW(program.c_str(), copy.c_str(), FALSE))
-        fail("copying the program");
-    const std::wstring wincmdIni = folder + L"\\WINCMD.INI";
-    if (!WritePrivateProfileStringW(L"main", L"wcini_path", wincmdIni.c_str(),
-                                    (folder + L"\\tolv.ini").c_str()))
-        fail("writing the settings file");
-    return copy;
+// A folder under the temporary folder, removed with the files in it at the
+// end. Only files are ever put in it.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const wchar_t* name) {
+        wchar_t temporary[MAX_PATH];
+        GetTempPathW(MAX_PATH, temporary);
+        path_ = std::wstring(temporary) + name;
+        removeFiles();
+        if (!CreateDirectoryW(path_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            fail("making a folder");
+    }
+    ~TemporaryFolder() {
+        removeFiles();
+        RemoveDirectoryW(path_.c_str());
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::wstring& path() const { return path_; }
+
+    void makeFile(const std::wstring& name) const {
+        const HANDLE file = CreateFileW((path_ + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            fail("making a file");
+        CloseHandle(file);
+    }
+
+private:
+    void removeFiles() const {
+        WIN32_FIND_DATAW entry;
+        const HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW((path_ + L"\\" + entry.cFileName).c_str());
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+
+    std::wstring path_;
+};
+
+void printRatio(const char* name, double ratio, const char* goal = nullptr) {
+    if (goal)
+        std::printf("%s: %.2f (target: at most %s)\n", name, ratio, goal);
+    else
+        std::printf("%s: %.2f\n", name, ratio);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_startup PROGRAM BARE_WINDOW [RUNS]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_startup PROGRAM BARE_WINDOW PLAIN_WINDOW [RUNS]\n");
         return 2;
     }
-    const std::wstring program = preparedCopy(wideArgument(argv[1]));
+    // A copy of the program in a folder of its own, with its settings file.
+    const TemporaryFolder programFolder(L"tolvane-bench-startup");
+    const std::wstring program = programFolder.path() + L"\\tolvane.exe";
+    if (!CopyFileW(wideArgument(argv[1]).c_str(), program.c_str(), FALSE))
+        fail("copying the program");
+    if (!WritePrivateProfileStringW(L"main", L"wcini_path",
+                                    (programFolder.path() + L"\\WINCMD.INI").c_str(),
+                                    (programFolder.path() + L"\\tolv.ini").c_str()))
+        fail("writing the settings file");
     const std::wstring bare = wideArgument(argv[2]);
-    const int runs = argc > 3 ? std::max(20, std::atoi(argv[3])) : 25;
+    const std::wstring plain = wideArgument(argv[3]);
+    const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 31;
+
+    const TemporaryFolder empty(L"tolvane-bench-empty");
+    std::optional<TemporaryFolder> madeHere;
+    std::wstring iconFolder;
+    if (argc > 5) {
+        iconFolder = wideArgument(argv[5]);
+    } else {
+        madeHere.emplace(L"tolvane-bench-icons");
+        for (int number = 0; number < 20000; ++number) {
+            wchar_t name[32];
+            swprintf(name, 32, L"icons%05d.icl", number);
+            madeHere->makeFile(name);
+        }
+        iconFolder = madeHere->path();
+    }
 
     // One start of each first, not counted: it brings the files into the cache.
-    start(program);
-    start(bare);
-    std::vector<double> programTimes, bareTimes, programMemory, bareMemory;
+    start(program, empty.path());
+    start(program, iconFolder);
+    start(bare, empty.path());
+    start(plain, empty.path());
+    Series ours, oursFull, bareSeries, plainSeries;
     for (int run = 0; run < runs; ++run) {
-        const Sample ours = start(program);
-        const Sample baseline = start(bare);
-        programTimes.push_back(ours.milliseconds);
-        programMemory.push_back(ours.peakMegabytes);
-        bareTimes.push_back(baseline.milliseconds);
-        bareMemory.push_back(baseline.peakMegabytes);
+        ours.add(start(program, empty.path()));
+        plainSeries.add(start(plain, empty.path()));
+        oursFull.add(start(program, iconFolder));
+        bareSeries.add(start(bare, empty.path()));
     }
-    const double time = median(programTimes), bareTime = median(bareTimes);
-    const double memory = median(programMemory), bareMemoryMedian = median(bareMemory);
+
     std::printf("start-up until the window waits for input, median of %d fresh processes each\n",
                 runs);
-    std::printf("  tolvane.exe   %8.1f ms   peak %6.2f MB\n", time, memory);
-    std::printf("  bare window   %8.1f ms   peak %6.2f MB\n", bareTime, bareMemoryMedian);
-    std::printf("  ratio         %8.2fx        %6.2fx   (target: at most 1.20x each)\n",
-                time / bareTime, memory / bareMemoryMedian);
+    const auto line = [](const char* what, const Series& series) {
+        std::printf("  %-42s %8.1f ms   peak %6.2f MB\n", what, series.time(), series.peak());
+    };
+    line("bare window with one label", bareSeries);
+    line("the same controls by plain CreateWindowExW", plainSeries);
+    line("tolvane.exe, empty folder", ours);
+    line("tolvane.exe, folder of 20,000 .icl files", oursFull);
+    printRatio("start-up against the same controls by plain CreateWindowExW",
+               ours.time() / plainSeries.time(), "1.1");
+    printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
+               oursFull.time() / ours.time(), "1.2");
+    printRatio("start-up against a bare window with one label", ours.time() / bareSeries.time());
+    printRatio("peak memory against the same controls by plain CreateWindowExW",
+               ours.peak() / plainSeries.peak(), "1.2");
+    printRatio("peak memory against a bare window with one label", ours.peak() / bareSeries.peak(),
+               "1.2");
     return 0;
 }

@@ -3,15 +3,22 @@
 #include "TForm.h"
 #include "WideText.h"
 
-#include <commctrl.h>
 #include <oleacc.h>
 
 TControl::TControl(TForm& owner)
     : owner_(owner) {}
 
 TControl::~TControl() {
-    if (handle_)
-        RemoveWindowSubclass(handle_, &TControl::SubclassProc, 0);
+    releaseHandle();
+}
+
+// The window goes back to its class's procedure: it may outlive the control.
+void TControl::releaseHandle() {
+    if (!handle_)
+        return;
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    handle_ = nullptr;
 }
 
 void TControl::setBounds(int left, int top, int width, int height) {
@@ -50,7 +57,13 @@ void TControl::CreateHandle(int id) {
     handle_ = CreateWindowHandle(owner_.Handle(), id);
     if (!handle_)
         return;
-    SetWindowSubclass(handle_, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    // Subclassed through the window's own fields rather than SetWindowSubclass,
+    // which finds its data with GetProp on every message: a call to the
+    // window server under Wine, which made filling a list of 20,000 names
+    // take several times as long as with the list's own procedure.
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    systemProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::WindowProc)));
     Rescale();
 }
 
@@ -102,9 +115,8 @@ void TControl::describeForAssistiveTechnology() {
         CoUninitialize();
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR /*id*/, DWORD_PTR self) {
-    auto* control = reinterpret_cast<TControl*>(self);
+LRESULT CALLBACK TControl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_GETOBJECT && !control->described_)
         control->describeForAssistiveTechnology();
     LRESULT result = 0;
@@ -112,9 +124,8 @@ LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam
     TApplication::Guarded([&] { handled = control->Message(message, wParam, lParam, result); });
     if (handled)
         return result;
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, &TControl::SubclassProc, 0);
-        control->handle_ = nullptr;
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
+    const WNDPROC systemProc = control->systemProc_;
+    if (message == WM_NCDESTROY)
+        control->releaseHandle();
+    return CallWindowProcW(systemProc, window, message, wParam, lParam);
 }

@@ -95,8 +95,11 @@ protected:
     virtual RECT DeviceBounds() const;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR self);
+    // Every message of the control's window passes here first: the window
+    // keeps the control in GWLP_USERDATA and the system's procedure is
+    // called after.
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void releaseHandle();
     void describeForAssistiveTechnology();
 
     TForm& owner_;
@@ -111,4 +114,6 @@ private:
     std::string accessibleDescription_;
     bool described_ = false;
     HWND handle_ = nullptr;
+    // The procedure of the control's class, which handles what this layer does not.
+    WNDPROC systemProc_ = nullptr;
 };
