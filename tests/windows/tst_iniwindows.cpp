@@ -487,8 +487,9 @@ TEST_P(BadName, FailsTheWriteAndGivesTheDefault) {
 INSTANTIATE_TEST_SUITE_P(Rows, BadName, ::testing::ValuesIn(badNameRows), RowName());
 
 // What a killed writer may leave beside the file, and what the next write
-// removes: its draft and its lock file (left by a power cut), matched as the
-// system matches names, ignoring case; nothing else.
+// removes: its draft, matched as the system matches names, ignoring case;
+// nothing else. Writers take turns through a mutex now, which leaves
+// nothing on the disk; a lock file of an earlier version is not ours to remove.
 struct LeftoverRow {
     const char* name;
     std::string leftover;
@@ -502,7 +503,7 @@ void PrintTo(const LeftoverRow& row, std::ostream* out) {
 const LeftoverRow leftoverRows[] = {
     {"a draft of this file", ".WINCMD.INI.tolvane-draft", true},
     {"a draft in other letter case", ".wincmd.ini.tolvane-DRAFT", true},
-    {"a lock file left by a power cut", ".WINCMD.INI.tolvane-lock", true},
+    {"a lock file of an earlier version", ".WINCMD.INI.tolvane-lock", false},
     {"a draft of another file", ".TOLV.INI.tolvane-draft", false},
     {"a name of the Linux drafts", ".WINCMD.INI.tolvane-a1B2c3", false},
     {"without the leading dot", "WINCMD.INI.tolvane-draft", false},
