@@ -425,8 +425,16 @@ Handle openHeldFile(const std::wstring& path) {
     return file;
 }
 
+// A device's name (CON, NUL, COM1), in whatever folder, names the device,
+// which the full name shows.
+bool isDevice(const std::wstring& fullName) {
+    return fullName.starts_with(L"\\\\.\\");
+}
+
 // Why a name that would not open for reading cannot be written.
 Failure whyNotOpened(const std::wstring& name, DWORD error) {
+    if (const auto full = fullNameOf(name); full && isDevice(*full))
+        return Failure::NotAFile;
     // A folder refuses to open as a file with the error of a file one may not read.
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
@@ -573,6 +581,8 @@ LockedFile::Opening LockedFile::open(const std::string& fileName) {
         auto path = fullNameOf(*name);
         if (!path)
             return failed(Failure::BadName);
+        if (isDevice(*path))
+            return failed(Failure::NotAFile);
         state->path = std::move(*path);
     } else {
         return failed(whyNotOpened(*name, error));
