@@ -68,7 +68,7 @@ std::optional<Refusal> writeOnce(const std::string& fileName, std::string_view s
         return Refusal{utf16Text};
     // A program file or a picture chosen by mistake: lines appended to it
     // would do it no good.
-    if (text.find('\0') != std::string_view::npos)
+    if (holdsNulBytes(text))
         return Refusal{notText};
     const auto edit = editFor(text, section, key, value);
     if (!edit)

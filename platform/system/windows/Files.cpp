@@ -19,6 +19,7 @@
 #include <variant>
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace sys {
 namespace {
@@ -138,10 +139,10 @@ struct Facts {
     // has another size or another time of writing, one put in its place is
     // another file. The change time would tell more than that: sync clients
     // and scanners touch it when they note the file, without changing it.
-    bool sameState(const Facts& other, const FILE_ID_INFO& id, const FILE_ID_INFO& otherId) const {
-        return size == other.size && written == other.written &&
-               id.VolumeSerialNumber == otherId.VolumeSerialNumber &&
-               std::ranges::equal(id.FileId.Identifier, otherId.FileId.Identifier);
+    // Both states are of one name, so of one volume: the file's number on
+    // its volume tells the file.
+    bool sameState(const Facts& other, LONGLONG id, LONGLONG otherId) const {
+        return size == other.size && written == other.written && id == otherId;
     }
 };
 
@@ -155,11 +156,18 @@ std::optional<Facts> factsOf(HANDLE file) {
                  basic.CreationTime, basic.LastWriteTime.QuadPart, standard.NumberOfLinks};
 }
 
-std::optional<FILE_ID_INFO> idOf(HANDLE file) {
-    FILE_ID_INFO id{};
-    if (!::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id))
+// The file's number on its volume. GetFileInformationByHandleEx tells it
+// only with the volume's serial number, which costs Wine a question to its
+// mount manager on every call; the system's own query tells the number alone.
+std::optional<LONGLONG> idOf(HANDLE file) {
+    using Query = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+    static const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    IO_STATUS_BLOCK status{};
+    FILE_INTERNAL_INFORMATION id{};
+    if (!query || query(file, &status, &id, sizeof id, FileInternalInformation) < 0)
         return std::nullopt;
-    return id;
+    return id.IndexNumber.QuadPart;
 }
 
 // A file on a disk. A folder does not open as a file at all; a device (NUL,
@@ -403,7 +411,7 @@ struct LockedFile::State {
     std::wstring path; // the file itself, through any link
     Turn turn;
     std::optional<Facts> read; // the file as it was read; nothing when there was none
-    FILE_ID_INFO readId{};
+    LONGLONG readId = 0;
     std::optional<std::string> contents;
 };
 
