@@ -3,7 +3,6 @@
 #include "AsciiCase.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -45,20 +44,21 @@ struct Line {
     bool hasLineEnding() const { return next > end; }
 };
 
-// Where `c` first stands in `text` from `from` up to `to`, or npos. Eight
-// bytes are tried at a time: a whole WINCMD.INI is searched this way on every
-// write, and the C library's memchr is a loop over single bytes in some
-// runtimes (Wine's msvcrt among them).
+// Where `c` first stands in `text` from `from` up to `to`, or npos. A
+// machine word of bytes is tried at a time: a whole WINCMD.INI is searched
+// this way on every write, and the C library's memchr is a loop over single
+// bytes in some runtimes (Wine's msvcrt among them).
 std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_t to) {
+    using Word = std::size_t;
     to = std::min(to, text.size());
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
-    const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+    constexpr Word ones = ~Word{0} / 0xFF;  // 0x0101...01
+    constexpr Word highBits = ones * 0x80; // 0x8080...80
+    const Word pattern = ones * static_cast<unsigned char>(c);
     std::size_t at = from;
-    for (; at + 8 <= to; at += 8) {
-        std::uint64_t word = 0;
+    for (; at + sizeof(Word) <= to; at += sizeof(Word)) {
+        Word word = 0;
         std::memcpy(&word, text.data() + at, sizeof word);
-        const std::uint64_t differences = word ^ pattern; // a zero byte where `c` stands
+        const Word differences = word ^ pattern; // a zero byte where `c` stands
         if (((differences - ones) & ~differences & highBits) != 0)
             break;
     }
