@@ -131,19 +131,8 @@ Handle openForAsking(const std::wstring& path) {
 struct Facts {
     DWORD attributes = 0;
     std::uint64_t size = 0;
-    LARGE_INTEGER created{};
     LONGLONG written = 0;
     DWORD links = 1;
-
-    // What tells one state of a file from another: a file written in place
-    // has another size or another time of writing, one put in its place is
-    // another file. The change time would tell more than that: sync clients
-    // and scanners touch it when they note the file, without changing it.
-    // Both states are of one name, so of one volume: the file's number on
-    // its volume tells the file.
-    bool sameState(const Facts& other, LONGLONG id, LONGLONG otherId) const {
-        return size == other.size && written == other.written && id == otherId;
-    }
 };
 
 std::optional<Facts> factsOf(HANDLE file) {
@@ -153,7 +142,7 @@ std::optional<Facts> factsOf(HANDLE file) {
         !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
         return std::nullopt;
     return Facts{basic.FileAttributes, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
-                 basic.CreationTime, basic.LastWriteTime.QuadPart, standard.NumberOfLinks};
+                 basic.LastWriteTime.QuadPart, standard.NumberOfLinks};
 }
 
 // The file's number on its volume. GetFileInformationByHandleEx tells it
@@ -467,6 +456,18 @@ std::optional<Failure> readUnderTurn(LockedFile::State& state, HANDLE file) {
     return std::nullopt;
 }
 
+// Whether `file` is the file that was read, as it was. A file written in
+// place has another size or another time of writing, one put in its place is
+// another file. The change time would tell more than that: sync clients and
+// scanners touch it when they note the file, without changing it. Both are
+// of one name, so of one volume: the file's number on its volume tells it.
+bool isAsRead(const LockedFile::State& state, HANDLE file) {
+    const auto now = factsOf(file);
+    const auto id = now ? idOf(file) : std::nullopt;
+    return id && now->size == state.read->size && now->written == state.read->written &&
+           *id == state.readId;
+}
+
 // A program that does not take turns (an editor, the file manager itself)
 // may have replaced or written the file since it was read; its change would
 // be lost by putting ours in place.
@@ -474,11 +475,7 @@ bool changedSinceRead(const LockedFile::State& state) {
     const Handle file = openForAsking(state.path);
     if (!file.isOpen())
         return state.read || ::GetLastError() != ERROR_FILE_NOT_FOUND;
-    if (!state.read)
-        return true;
-    const auto now = factsOf(file.get());
-    const auto id = now ? idOf(file.get()) : std::nullopt;
-    return !id || !now->sameState(*state.read, *id, state.readId);
+    return !state.read || !isAsRead(state, file.get());
 }
 
 // For a writable file where no draft can be made (a folder that allows no
@@ -500,16 +497,16 @@ std::optional<Failure> rewriteInPlace(const LockedFile::State& state,
     };
     if (!(waitThroughHolds ? tryThroughHolds(open) : open()))
         return lastFailure();
-    const auto now = factsOf(file.get());
-    const auto id = now ? idOf(file.get()) : std::nullopt;
-    if (!id || !now->sameState(*state.read, *id, state.readId))
+    if (!isAsRead(state, file.get()))
         return Failure::ChangedMeanwhile;
     std::uint64_t size = 0;
     for (const std::string_view piece : pieces)
         size += piece.size();
+    // Only ever more room: less than the file's size would cut the file short.
     FILE_ALLOCATION_INFO room{};
     room.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
-    if (!::SetFileInformationByHandle(file.get(), FileAllocationInfo, &room, sizeof room) &&
+    if (size > state.read->size &&
+        !::SetFileInformationByHandle(file.get(), FileAllocationInfo, &room, sizeof room) &&
         failureOf(::GetLastError()) == Failure::DiskFull)
         return Failure::DiskFull;
     if (!writeAll(file.get(), pieces) || !::SetEndOfFile(file.get()) ||
