@@ -227,10 +227,11 @@ std::variant<std::unique_ptr<Existing>, Failure> lockAndRead(const std::string& 
     // bound keeps a program that replaces it without end from holding us here.
     for (int round = 0; round < 1000; ++round) {
         struct stat named {};
-        if (::stat(path.c_str(), &named) != 0)
-            return errno == ENOENT ? std::variant<std::unique_ptr<Existing>, Failure>(
-                                         noFileYet(path))
-                                   : failureOf(errno);
+        if (::stat(path.c_str(), &named) != 0) {
+            if (errno != ENOENT)
+                return failureOf(errno);
+            return noFileYet(path);
+        }
         // Devices, FIFOs and folders are not INI files; opening some of them would block.
         if (!S_ISREG(named.st_mode))
             return Failure::NotAFile;
