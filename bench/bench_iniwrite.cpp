@@ -138,11 +138,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ratio = reporter.seconds("BM_WriteIconLib/min_time:2.000") /
                          reporter.seconds("BM_CopyFile/min_time:2.000");
-    std::cout << "\nwrite IconLib into a " << fixture().contents.size()
-              << "-byte WINCMD.INI / copy of it: " << ratio << " (target: at most 1.5)\n";
+    std::cout << "\nwrite IconLib / copy of the same " << fixture().contents.size()
+              << "-byte WINCMD.INI: " << ratio << " (target: at most 1.0)\n";
     const double extra = static_cast<double>(peakExtraMemoryOfOneWrite());
     std::cout << "peak extra memory of one write / file size: "
               << extra / static_cast<double>(fixture().contents.size())
-              << " (target: about 2 at most)\n";
+              << " (target: at most 2)\n";
     benchmark::Shutdown();
 }

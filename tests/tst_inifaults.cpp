@@ -86,15 +86,30 @@ std::string wincmdOf(std::size_t size) {
     return text + "[Configuration]\r\nIconLib=C:\\old.icl\r\n";
 }
 
-// Empty when the write raised exactly the write error for `file`.
-std::string expectWriteError(TIniFile& ini, const std::string& value) {
+// Empty when the write raised exactly the write error for `file`, with `reason`.
+std::string expectWriteError(TIniFile& ini, const std::string& value, const std::string& reason) {
     try {
         ini.WriteString("Configuration", "IconLib", value);
     } catch (const ini::WriteError& error) {
         const std::string expected = "Unable to write to " + ini.FileName();
-        return error.what() == expected ? "" : "wrong message: " + std::string(error.what());
+        if (error.what() != expected)
+            return "wrong message: " + std::string(error.what());
+        return error.reason() == reason ? "" : "wrong reason: " + error.reason();
     }
     return "the write did not fail";
+}
+
+// Why each fault fails the write, as the user is told.
+std::string reasonFor(const std::string& fault) {
+    if (fault.starts_with("full file system"))
+        return "The disk is full.";
+    if (fault == "read-only file system")
+        return "The disk holding the file is read-only.";
+    if (fault == "folder vanished between calls")
+        return "The folder for the file does not exist.";
+    if (fault == "file replaced by a folder between calls")
+        return "A folder or a device has that name, not a file.";
+    return "The system did not allow the change."; // a file size limit, which users do not set
 }
 
 // Fills a file system to the last byte.
@@ -164,7 +179,7 @@ std::string injectFaultAndWrite(const std::string& fault, const std::string& roo
     if (ownFileSystem && !testsupport::dropCapabilities())
         return "cannot drop the namespace's capabilities: " + errorText();
 
-    if (std::string error = expectWriteError(ini, value); !error.empty())
+    if (std::string error = expectWriteError(ini, value, reasonFor(fault)); !error.empty())
         return error;
     ::chmod(folder.c_str(), 0700);
     if (fileStays && contentsOf(file) != before)
@@ -248,6 +263,27 @@ private:
     int ends_[2];
 };
 
+// A writer with every privilege over the file, as root has: the file grants
+// no one write permission, and is refused all the same, as Windows refuses a
+// read-only file to an administrator. A user namespace gives an unprivileged
+// test that privilege over its own files, so the test means the same as root
+// and as a user.
+std::string refuseReadOnlyFileToAPrivilegedWriter(const std::string& root) {
+    const std::string file = root + "/WINCMD.INI";
+    const std::string before = wincmdOf(1024);
+    if (!put(file, before) || ::chmod(file.c_str(), 0444) != 0)
+        return "cannot make " + file;
+    if (std::string inside = testsupport::enterOwnNamespace(); !inside.empty())
+        return inside;
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        return "the writer has no privilege over the file: " + errorText();
+    TIniFile ini(file);
+    if (std::string error = expectWriteError(ini, "/new.icl", "The file is read-only.");
+        !error.empty())
+        return error;
+    return contentsOf(file) == before ? "" : "the file changed";
+}
+
 } // namespace
 
 class IniFaultsTest : public QObject {
@@ -255,6 +291,7 @@ class IniFaultsTest : public QObject {
 
 private slots:
     void init();
+    void readOnlyFileIsRefusedToAPrivilegedWriter();
     void failedWriteLeavesEverythingAsItWas_data();
     void failedWriteLeavesEverythingAsItWas();
     void concurrentWritersKeepEveryUpdate_data();
@@ -268,6 +305,12 @@ private:
 void IniFaultsTest::init() {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
+}
+
+void IniFaultsTest::readOnlyFileIsRefusedToAPrivilegedWriter() {
+    const std::string root = nameOf(folder_->path());
+    ChildProcess child([&] { return refuseReadOnlyFileToAPrivilegedWriter(root); });
+    TOLVANE_CHECK_CHILD_REPORT(child.finish());
 }
 
 void IniFaultsTest::failedWriteLeavesEverythingAsItWas_data() {

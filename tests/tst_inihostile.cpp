@@ -2,7 +2,8 @@
 // lines, a hundred thousand sections, FIFOs, devices and sockets, and a file
 // that another program keeps appending to. A read never hangs or crashes and
 // gives the default where nothing matches; a write either succeeds with
-// every other byte kept or fails cleanly.
+// every other byte kept or fails cleanly. A file holding NUL bytes is no text
+// file: it is read, but never written.
 
 #include "ChildProcess.h"
 #include "Files.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -49,6 +51,13 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     for (char& c : text)
         c = static_cast<char>(byte(random));
     text[0] = 'x'; // not by chance a UTF-16 byte-order mark, which makes the file refused
+    return text;
+}
+
+// Random bytes of every value but NUL: a text file's worst, still text.
+std::string randomTextBytes(std::size_t size, unsigned seed) {
+    std::string text = randomBytes(size, seed);
+    std::ranges::replace(text, '\0', '0');
     return text;
 }
 
@@ -145,13 +154,17 @@ void IniHostileTest::init() {
 void IniHostileTest::hostileContentIsReadAndWritten_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("iconLib"); // what a read gives
+    QTest::addColumn<bool>("isText");        // whether a write is taken
     auto row = [](const char* name, const std::string& content, const std::string& iconLib) {
-        QTest::newRow(name) << bytes(content) << bytes(iconLib);
+        QTest::newRow(name) << bytes(content) << bytes(iconLib)
+                            << (content.find('\0') == std::string::npos);
     };
     const std::string section = "\n[Configuration]\nIconLib=old\n";
     row("random bytes around the section",
         randomBytes(64 * 1024, 1) + section + randomBytes(64 * 1024, 2), "old");
     row("random bytes only", randomBytes(256 * 1024, 3), absent.toStdString());
+    row("random bytes but NUL around the section",
+        randomTextBytes(64 * 1024, 4) + section + randomTextBytes(64 * 1024, 5), "old");
     row("NUL bytes inside lines",
         "[Configuration]\0junk\r\nIcon\0Lib=nul\r\nIconLib=ok\0tail\r\n\0[Configuration]\0\r\n"s,
         "ok\0tail"s);
@@ -175,12 +188,24 @@ void IniHostileTest::hostileContentIsReadAndWritten_data() {
 void IniHostileTest::hostileContentIsReadAndWritten() {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, iconLib);
+    QFETCH(bool, isText);
     const std::string file = path("WINCMD.INI");
     const std::string before = content.toStdString();
     put(file, before);
 
     QVERIFY(bytes(ini::readString(file, "Configuration", "IconLib", absent.toStdString())) ==
             iconLib);
+    if (!isText) {
+        try {
+            ini::writeString(file, "Configuration", "IconLib", "/new.icl");
+            QFAIL("a file holding NUL bytes was written");
+        } catch (const ini::WriteError& error) {
+            QCOMPARE(error.reason(), std::string("The file is not a text file."));
+        }
+        QVERIFY(contentsOf(file) == before);
+        QCOMPARE(entriesOf(folder_->path()), QStringList{"WINCMD.INI"});
+        return;
+    }
     ini::writeString(file, "Configuration", "IconLib", "/new.icl");
     const std::string after = contentsOf(file);
     const std::string damage = testsupport::whatElseChanged(before, after);

@@ -36,6 +36,9 @@ using testsupport::put;
 
 namespace {
 
+// Why a write fails where a folder stands in the settings file's place.
+const QString folderInThePlace = "A folder or a device has that name, not a file.";
+
 QString text(std::string_view row) {
     return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
 }
@@ -298,7 +301,7 @@ void MainWindowTest::firstStart() {
     } else {
         QCOMPARE(modals_->messages().size(), std::size_t(1));
         const auto& shown = modals_->messages().front();
-        QCOMPARE(shown.text, "Unable to write to " + settingsFile() + ".");
+        QCOMPARE(shown.text, "Unable to write to " + settingsFile() + ".\n" + folderInThePlace);
         QCOMPARE(shown.caption, "Tolvane");
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QVERIFY(form->wcIniPath().empty());
@@ -391,7 +394,8 @@ void MainWindowTest::change() {
     if (answer == Answer::cancel)
         QCOMPARE(contentsOf(settingsFile()), settingsBefore);
     else
-        QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + settingsFile() + ".");
+        QCOMPARE(modals_->messages().at(0).text,
+                 "Unable to write to " + settingsFile() + ".\n" + folderInThePlace);
     QCOMPARE(form->wcIniPath(), nameOf(before));
     QCOMPARE(form->Label3->text(), before);
 }
@@ -472,7 +476,8 @@ void MainWindowTest::installIntoReadOnlyWincmdIniShowsTheError() {
     QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
     QTest::qWait(50); // room for a wrong second message to show up
     QCOMPARE(modals_->messages().size(), std::size_t(1));
-    QCOMPARE(modals_->messages().at(0).text, "Unable to write to " + wincmd + ".");
+    QCOMPARE(modals_->messages().at(0).text,
+             "Unable to write to " + wincmd + ".\nThe file is read-only.");
     QCOMPARE(modals_->messages().at(0).icon, QMessageBox::Critical);
     QVERIFY(isProgramIcon(modals_->messages().at(0).windowIcon));
     QCOMPARE(contentsOf(wincmd), original);

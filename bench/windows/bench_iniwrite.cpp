@@ -1,7 +1,9 @@
 // Writing IconLib into a 1 MiB WINCMD.INI with the engine's Windows half,
 // against copying the same file with the Windows API (read it, write it,
-// flush it), measured by turns in the same run so that both meet the same
-// machine. Prints the median time of each and their ratio.
+// flush it), and against the system's own WritePrivateProfileStringA, which
+// the file manager itself writes with, changing the same key in a file of
+// the same content. Measured by turns in the same run so that all meet the
+// same machine. Prints the median time of each and the ratios.
 
 #include "IniEngine.h"
 #include "WincmdIni.h"
@@ -81,33 +83,48 @@ int main() {
         fail("CreateDirectoryW");
     const std::wstring original = folder + L"\\WINCMD.INI";
     const std::wstring copy = folder + L"\\copy.ini";
+    const std::wstring profile = folder + L"\\profile.ini";
     const std::string contents = makeWincmdIni();
     writeWhole(original, contents);
+    writeWhole(profile, contents);
     const std::string name = utf8Of(original);
+    const std::string profileName = utf8Of(profile); // ASCII: the path of a temporary folder
 
     // By turns, so that a slower moment of the machine falls on both alike.
     constexpr int rounds = 200;
     std::vector<double> copies;
     std::vector<double> writes;
+    std::vector<double> profileWrites;
     bool red = false;
     for (int round = 0; round < rounds; ++round) {
         copies.push_back(millisecondsOf([&] { copyFile(original, copy); }));
         // Alternating values, so that every write changes the file.
         red = !red;
-        writes.push_back(millisecondsOf([&] {
-            ini::writeString(name, "Configuration", "IconLib",
-                             red ? "C:\\Users\\user\\icons\\red.icl"
-                                 : "C:\\Users\\user\\icons\\blue.icl");
+        const char* value =
+            red ? "C:\\Users\\user\\icons\\red.icl" : "C:\\Users\\user\\icons\\blue.icl";
+        writes.push_back(
+            millisecondsOf([&] { ini::writeString(name, "Configuration", "IconLib", value); }));
+        profileWrites.push_back(millisecondsOf([&] {
+            if (!::WritePrivateProfileStringA("Configuration", "IconLib", value,
+                                              profileName.c_str()))
+                fail("WritePrivateProfileStringA");
         }));
     }
     ::DeleteFileW(copy.c_str());
+    ::DeleteFileW(profile.c_str());
     ::DeleteFileW(original.c_str());
     ::RemoveDirectoryW(folder.c_str());
 
     const double copyMs = median(copies);
     const double writeMs = median(writes);
+    const double profileMs = median(profileWrites);
     std::printf("%d rounds on a %zu-byte WINCMD.INI, medians:\n", rounds, contents.size());
-    std::printf("  copy of the file (read, write, flush): %8.3f ms\n", copyMs);
-    std::printf("  write IconLib into it:                 %8.3f ms\n", writeMs);
-    std::printf("write IconLib / copy: %.2f (target: at most 1.5)\n", writeMs / copyMs);
+    std::printf("  copy of the file (read, write, flush):  %8.3f ms\n", copyMs);
+    std::printf("  write IconLib into it:                  %8.3f ms\n", writeMs);
+    std::printf("  WritePrivateProfileStringA, same key:   %8.3f ms\n", profileMs);
+    std::printf("write IconLib / copy of the same 1 MiB WINCMD.INI: %.2f (target: at most 1.2)\n",
+                writeMs / copyMs);
+    std::printf("write IconLib / WritePrivateProfileStringA changing the same key: %.2f (target: "
+                "at most 1.0)\n",
+                writeMs / profileMs);
 }

@@ -31,23 +31,30 @@
 namespace ini {
 
 // The one error the engine raises. Its message is "Unable to write to " and
-// the file's full name.
+// the file's full name, as a user of the classic calls knows it; the reason
+// says why, in a user's words, as one sentence ending in "." ("The file is
+// read-only."), for the error display to show on a line of its own. An error
+// raised without a reason has an empty one.
 class WriteError : public std::runtime_error {
 public:
-    explicit WriteError(const std::string& fileName);
+    explicit WriteError(const std::string& fileName, std::string reason = {});
 
     const std::string& fileName() const noexcept { return fileName_; }
+    const std::string& reason() const noexcept { return reason_; }
 
 private:
     std::string fileName_;
+    std::string reason_;
 };
 
 std::string readString(const std::string& fileName, std::string_view section, std::string_view key,
                        std::string_view defaultValue);
 
 // Throws WriteError when the value holds CR, LF or NUL, when the section or key
-// name could not be read back, when the file is not a regular file or starts
-// with a UTF-16 byte-order mark, when the file cannot be replaced, and when
+// name could not be read back, when the file is not a regular file, starts
+// with a UTF-16 byte-order mark, holds NUL bytes (it is no text file) or is
+// larger than any INI file sensibly is, when the file cannot be replaced,
+// when another writer keeps its turn for more than a few seconds, and when
 // another program that does not take turns keeps changing it meanwhile.
 void writeString(const std::string& fileName, std::string_view section, std::string_view key,
                  std::string_view value);

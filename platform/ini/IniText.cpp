@@ -3,6 +3,7 @@
 #include "AsciiCase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace ini {
@@ -43,20 +44,60 @@ struct Line {
     bool hasLineEnding() const { return next > end; }
 };
 
-bool isLineBreak(char c) {
-    return c == '\r' || c == '\n';
+// Where `c` first stands in `text` from `from` up to `to`, or npos. A
+// machine word of bytes is tried at a time: a whole WINCMD.INI is searched
+// this way on every write, and the C library's memchr is a loop over single
+// bytes in some runtimes (Wine's msvcrt among them).
+std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_t to) {
+    using Word = std::size_t;
+    to = std::min(to, text.size());
+    constexpr Word ones = ~Word{0} / 0xFF;  // 0x0101...01
+    constexpr Word highBits = ones * 0x80; // 0x8080...80
+    const Word pattern = ones * static_cast<unsigned char>(c);
+    std::size_t at = from;
+    for (; at + sizeof(Word) <= to; at += sizeof(Word)) {
+        Word word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const Word differences = word ^ pattern; // a zero byte where `c` stands
+        if (((differences - ones) & ~differences & highBits) != 0)
+            break;
+    }
+    for (; at < to; ++at)
+        if (text[at] == c)
+            return at;
+    return std::string_view::npos;
 }
 
-Line lineAt(std::string_view file, std::size_t begin) {
-    // Not find_first_of, which calls memchr once for every byte of the file.
-    const auto stop =
-        std::find_if(file.begin() + static_cast<std::ptrdiff_t>(begin), file.end(), isLineBreak);
-    const auto end = static_cast<std::size_t>(stop - file.begin());
-    std::size_t next = end;
-    if (next < file.size())
-        next += file.compare(next, 2, "\r\n") == 0 ? 2u : 1u;
-    return {begin, end, next};
-}
+// The lines of a file, one after the other. A line ends at its first CR or
+// LF: the next LF is looked for once and kept until the lines reach it, and
+// a CR only up to that LF, so that each byte is looked at about once,
+// whichever line ending the file has.
+class Lines {
+public:
+    explicit Lines(std::string_view file)
+        : file_(file) {}
+
+    Line at(std::size_t begin) {
+        if (!lookedForLineFeed_ || nextLineFeed_ < begin) {
+            nextLineFeed_ = findByte(file_, '\n', begin, file_.size());
+            lookedForLineFeed_ = true;
+        }
+        std::size_t end = findByte(file_, '\r', begin, nextLineFeed_);
+        if (end == std::string_view::npos)
+            end = nextLineFeed_ == std::string_view::npos ? file_.size() : nextLineFeed_;
+        std::size_t next = end;
+        if (next < file_.size()) {
+            const bool crlf = file_[next] == '\r' && next + 1 < file_.size() && file_[next + 1] == '\n';
+            next += crlf ? 2u : 1u;
+        }
+        return {begin, end, next};
+    }
+
+private:
+    std::string_view file_;
+    bool lookedForLineFeed_ = false;
+    std::size_t nextLineFeed_ = 0; // npos once no LF is left
+};
 
 std::size_t firstLineStart(std::string_view file) {
     return file.starts_with(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
@@ -74,8 +115,11 @@ std::string_view lineEndingOf(std::string_view file) {
 // "[name]" with blanks allowed around the name and text allowed after the last "]".
 std::optional<std::string_view> sectionNameOf(std::string_view line) {
     line = trimBlanks(line);
+    // Most lines are no header: the "[" tells without a look for the "]".
+    if (!line.starts_with('['))
+        return std::nullopt;
     const std::size_t close = line.rfind(']');
-    if (!line.starts_with('[') || close == std::string_view::npos)
+    if (close == std::string_view::npos)
         return std::nullopt;
     return trimBlanks(line.substr(1, close - 1));
 }
@@ -123,8 +167,9 @@ struct Place {
 
 Place findKey(std::string_view file, std::string_view section, std::string_view key) {
     Place place;
+    Lines lines(file);
     for (std::size_t at = firstLineStart(file); at < file.size();) {
-        const Line line = lineAt(file, at);
+        const Line line = lines.at(at);
         at = line.next;
         const std::string_view text = line.textIn(file);
         if (const auto name = sectionNameOf(text)) {
@@ -224,6 +269,10 @@ bool isStorableKeyName(std::string_view key) {
     key = trimBlanks(key);
     return !key.empty() && !holdsLineBreakOrNul(key) && key.find('=') == std::string_view::npos &&
            !key.starts_with(';') && !key.starts_with('[');
+}
+
+bool holdsNulBytes(std::string_view text) {
+    return findByte(text, '\0', 0, text.size()) != std::string_view::npos;
 }
 
 bool isUtf16(std::string_view text) {

@@ -57,4 +57,8 @@ bool isStorableKeyName(std::string_view key);
 // Text that starts with a UTF-16 byte-order mark is not in this engine's format.
 bool isUtf16(std::string_view text);
 
+// Text holding a NUL byte is no text file (a program, a picture) and is not
+// written to.
+bool holdsNulBytes(std::string_view text);
+
 } // namespace ini

@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "IniEngine.h"
 #include "TForm.h"
 
 #include <QFile>
@@ -104,8 +105,13 @@ int TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    // Messages carry file names, which are bytes in the local encoding.
-    const QString message = QFile::decodeName(error.what()) + '.';
+    // Messages carry file names, which are bytes in the local encoding. A
+    // failed write says why on a line of its own, so that the first line
+    // reads as it always has.
+    QString message = QFile::decodeName(error.what()) + '.';
+    if (const auto* writeError = dynamic_cast<const ini::WriteError*>(&error);
+        writeError && !writeError->reason().empty())
+        message += '\n' + QString::fromUtf8(writeError->reason());
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok);
     box.exec();
 }

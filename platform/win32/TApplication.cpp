@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "IniEngine.h"
 #include "MessageBox.h"
 #include "TForm.h"
 #include "Win32.h"
@@ -55,5 +56,11 @@ int TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    win32::messageBox(std::string(error.what()) + '.', MB_OK | MB_ICONSTOP);
+    // A failed write says why on a line of its own, so that the first line
+    // reads as it always has.
+    std::string message = std::string(error.what()) + '.';
+    if (const auto* writeError = dynamic_cast<const ini::WriteError*>(&error);
+        writeError && !writeError->reason().empty())
+        message += '\n' + writeError->reason();
+    win32::messageBox(message, MB_OK | MB_ICONSTOP);
 }

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -132,7 +135,16 @@ using FailingFixture = FailingWrite (*)(const TemporaryFolder&);
 struct FailingRow {
     const char* name;
     FailingFixture make;
+    const char* reason; // the line the error display shows beneath the first
 };
+
+// The reasons, in the user's words.
+const char* const readOnly = "The file is read-only.";
+const char* const missingFolderReason = "The folder for the file does not exist.";
+const char* const notAFile = "A folder or a device has that name, not a file.";
+const char* const notText = "The file is not a text file.";
+const char* const inUtf16 = "The file is in UTF-16 (Unicode), which cannot be changed here.";
+const char* const lineBreak = "The text to write holds a line break or a NUL byte.";
 
 void PrintTo(const FailingRow& row, std::ostream* out) {
     testsupport::printRowName(row, out);
@@ -154,6 +166,16 @@ FailingWrite intoAFolder(const TemporaryFolder& folder) {
 
 FailingWrite intoUtf16File(const TemporaryFolder& folder) {
     return {utf16File(folder), utf16};
+}
+
+// A program chosen in WINCMD.INI's place: the start of an executable, whose
+// header holds NUL bytes, and a few lines of text further on.
+FailingWrite intoAProgramFile(const TemporaryFolder& folder) {
+    const std::string program = "MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF\0\0"
+                                "This program cannot be run in DOS mode.\r\r\n$\0\0\0"
+                                "[Configuration]\r\nIconLib=C:\\old.icl\r\n"s;
+    EXPECT_TRUE(put(folder.path("WINCMD.INI"), program));
+    return {folder.path("WINCMD.INI"), program};
 }
 
 FailingWrite valueWith(const TemporaryFolder& folder, std::string value) {
@@ -186,16 +208,17 @@ FailingWrite intoFifo(const TemporaryFolder& folder) {
 #endif
 
 const FailingRow failingRows[] = {
-    {"missing folder", intoMissingFolder},
-    {"read-only file", intoReadOnlyFile},
-    {"a folder where the file should be", intoAFolder},
-    {"a UTF-16 file", intoUtf16File},
-    {"value with a line feed", valueWithLineFeed},
-    {"value with a carriage return", valueWithCarriageReturn},
-    {"value with a NUL", valueWithNul},
+    {"missing folder", intoMissingFolder, missingFolderReason},
+    {"read-only file", intoReadOnlyFile, readOnly},
+    {"a folder where the file should be", intoAFolder, notAFile},
+    {"a UTF-16 file", intoUtf16File, inUtf16},
+    {"a program file, holding NUL bytes", intoAProgramFile, notText},
+    {"value with a line feed", valueWithLineFeed, lineBreak},
+    {"value with a carriage return", valueWithCarriageReturn, lineBreak},
+    {"value with a NUL", valueWithNul, lineBreak},
 #ifndef _WIN32
-    {"read-only folder and read-only file", intoReadOnlyFileInReadOnlyFolder},
-    {"a FIFO", intoFifo},
+    {"read-only folder and read-only file", intoReadOnlyFileInReadOnlyFolder, readOnly},
+    {"a FIFO", intoFifo, notAFile},
 #endif
 };
 
@@ -209,6 +232,7 @@ TEST_P(FailedWrite, RaisesTheWriteErrorAndLeavesTheFileAsItWas) {
         ADD_FAILURE() << "the write did not fail";
     } catch (const ini::WriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(write.file));
+        EXPECT_EQ(error.reason(), GetParam().reason);
     }
     if (isFile) {
         EXPECT_TRUE(sameBytes(contentsOf(write.file), write.before));
@@ -217,6 +241,47 @@ TEST_P(FailedWrite, RaisesTheWriteErrorAndLeavesTheFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailedWrite, ::testing::ValuesIn(failingRows), RowName());
+
+// A file far larger than any INI file: refused before it is read, so that no
+// size computed for it can wrap (a 32-bit build once wrote 1 MiB of a 4 GiB
+// file back over the whole of it). The files are sparse: they take no room.
+struct LargeFileRow {
+    const char* name;
+    std::uintmax_t size;
+};
+
+void PrintTo(const LargeFileRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+const LargeFileRow largeFileRows[] = {
+    {"just over 64 MiB", (64u << 20) + 1},
+    {"over 4 GiB, past a 32-bit size", (std::uintmax_t{4} << 30) + 1000},
+};
+
+class LargeFile : public IniFile, public ::testing::WithParamInterface<LargeFileRow> {};
+
+TEST_P(LargeFile, IsRefusedAndLeftAsItWas) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    std::error_code error;
+    fs::resize_file(file, GetParam().size, error);
+    if (error)
+        GTEST_SKIP() << "no file of " << GetParam().size << " bytes here: " << error.message();
+    const auto writtenBefore = fs::last_write_time(file);
+    try {
+        TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/icons/red.icl");
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const ini::WriteError& failure) {
+        EXPECT_EQ(failure.reason(), "The file is too large to be an INI file.");
+    }
+    EXPECT_EQ(fs::file_size(file), GetParam().size);
+    EXPECT_EQ(fs::last_write_time(file), writtenBefore);
+    EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", "default"), "default");
+    EXPECT_EQ(entriesOf(folder.root()), std::vector<std::string>{"WINCMD.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LargeFile, ::testing::ValuesIn(largeFileRows), RowName());
 
 TEST_F(IniFile, WritingCreatesAMissingFile) {
     const fs::path file = folder.path("tolv.ini");
@@ -315,6 +380,26 @@ TEST_F(IniFile, PermissionsAreKept) {
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
     EXPECT_EQ(modeOf(file) & 07777, mode_t(0600));
+}
+
+// A writer that keeps its turn (stopped in a debugger, hung) is waited for a
+// few seconds, not for ever: the user is told another program is writing.
+TEST_F(IniFile, WriterKeepingItsTurnFailsTheWriteAfterAWhile) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    const int holder = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    try {
+        TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+        ADD_FAILURE() << "the write did not wait for the turn";
+    } catch (const ini::WriteError& error) {
+        EXPECT_EQ(error.reason(), "Another program is writing the file.");
+    }
+    EXPECT_TRUE(sameBytes(contentsOf(file), wincmd));
+    ::close(holder);
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""), "/x.icl");
 }
 
 TEST_F(IniFile, ReadOnlyFolderWithWritableFileIsRewrittenInPlace) {

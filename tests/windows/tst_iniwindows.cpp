@@ -356,6 +356,7 @@ TEST_F(IniWindows, FullDiskFailsTheWriteAndLeavesTheFileAsItWas) {
         ADD_FAILURE() << "the write did not fail";
     } catch (const ini::WriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(file));
+        EXPECT_EQ(error.reason(), "The disk is full.");
     }
     EXPECT_TRUE(sameBytes(contentsOf(file), wincmd));
     EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"WINCMD.INI", "filler"}));
@@ -400,6 +401,7 @@ TEST_P(HeldOpen, WriteFailsAndLeavesTheFileAsItWas) {
         ADD_FAILURE() << "the write did not fail";
     } catch (const ini::WriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(file));
+        EXPECT_EQ(error.reason(), "Another program is using the file.");
     }
     ::CloseHandle(held);
     EXPECT_TRUE(sameBytes(contentsOf(file), wincmd));
@@ -426,6 +428,141 @@ TEST_F(IniWindows, AttributesAreKept) {
     TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
     EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""), "/x.icl");
     EXPECT_EQ(::GetFileAttributesW(file.c_str()) & marked, marked);
+}
+
+// The turn among writers is a mutex named for the file's final path, its
+// letter case folded as the system folds file names; any spelling of the
+// path names the same turn.
+std::wstring turnOf(const fs::path& file) {
+    std::wstring name = fs::canonical(file).wstring();
+    std::ranges::replace(name, L'\\', L'/');
+    ::CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return L"Local\\Tolvane write " + name;
+}
+
+// Holds the turn from a thread of its own, as another writer would, until
+// told to let go, or until the thread ends without letting go.
+class TurnHolder {
+public:
+    TurnHolder(std::wstring name, bool abandon)
+        : name_(std::move(name))
+        , abandon_(abandon)
+        , taken_(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        , done_(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        , thread_(::CreateThread(nullptr, 0, &TurnHolder::hold, this, 0, nullptr)) {
+        ::WaitForSingleObject(taken_, 10000);
+    }
+    TurnHolder(const TurnHolder&) = delete;
+    TurnHolder& operator=(const TurnHolder&) = delete;
+    ~TurnHolder() {
+        letGo();
+        ::CloseHandle(thread_);
+        ::CloseHandle(done_);
+        ::CloseHandle(taken_);
+    }
+
+    bool held() const { return held_; }
+    void letGo() {
+        ::SetEvent(done_);
+        ::WaitForSingleObject(thread_, 10000);
+    }
+
+private:
+    static DWORD WINAPI hold(void* self) {
+        auto& holder = *static_cast<TurnHolder*>(self);
+        const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, holder.name_.c_str());
+        holder.held_ = mutex && ::GetLastError() != ERROR_ALREADY_EXISTS;
+        if (holder.abandon_) {
+            ::SetEvent(holder.taken_);
+            return 0; // ends owning the mutex: the system marks it abandoned
+        }
+        ::SetEvent(holder.taken_);
+        ::WaitForSingleObject(holder.done_, INFINITE);
+        ::ReleaseMutex(mutex);
+        ::CloseHandle(mutex);
+        return 0;
+    }
+
+    std::wstring name_;
+    bool abandon_;
+    bool held_ = false;
+    HANDLE taken_;
+    HANDLE done_;
+    HANDLE thread_;
+};
+
+// A writer that keeps its turn (stopped in a debugger, hung) is waited for a
+// few seconds, not for ever: the user is told another program is writing.
+TEST_F(IniWindows, WriterKeepingItsTurnFailsTheWriteAfterAWhile) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    TurnHolder holder(turnOf(file), false);
+    ASSERT_TRUE(holder.held());
+    // Another spelling of the same file meets the same turn.
+    std::string otherSpelling = nameOf(file);
+    std::ranges::transform(otherSpelling, otherSpelling.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    try {
+        TIniFile(otherSpelling).WriteString("Configuration", "IconLib", "/x.icl");
+        ADD_FAILURE() << "the write did not wait for the turn";
+    } catch (const ini::WriteError& error) {
+        EXPECT_EQ(error.reason(), "Another program is writing the file.");
+    }
+    EXPECT_TRUE(sameBytes(contentsOf(file), wincmd));
+    holder.letGo();
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""), "/x.icl");
+}
+
+// A writer that ends while it has the turn, killed or crashed, hands the
+// turn on: the system marks its mutex abandoned, and the next writer takes it.
+TEST_F(IniWindows, TurnOfAWriterThatEndedIsHandedOn) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    TurnHolder ended(turnOf(file), true);
+    ASSERT_TRUE(ended.held());
+    ended.letGo();
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""), "/x.icl");
+}
+
+// A file with other names (hard links) keeps them all: every name shows the
+// new content, where a replacement would leave the others with the old file.
+TEST_F(IniWindows, HardLinkedFileKeepsItsOtherNames) {
+    const fs::path file = folder.path("WINCMD.INI");
+    const fs::path other = folder.path("other name.ini");
+    ASSERT_TRUE(put(file, wincmd));
+    if (!::CreateHardLinkW(other.c_str(), file.c_str(), nullptr))
+        GTEST_SKIP() << "no hard links here: error " << ::GetLastError();
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    const std::string expected = "[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n";
+    EXPECT_TRUE(sameBytes(contentsOf(file), expected));
+    EXPECT_TRUE(sameBytes(contentsOf(other), expected));
+    EXPECT_EQ(entriesOf(folder.root()), (std::vector<std::string>{"WINCMD.INI", "other name.ini"}));
+}
+
+// What the system keeps about a file goes on with it: here a stream of its
+// own beside its content. Wine keeps no such streams, so there it is skipped.
+TEST_F(IniWindows, AlternateDataStreamIsKept) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    const std::wstring stream = file.wstring() + L":Zone.Identifier";
+    const HANDLE made = ::CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "no alternate data streams here: error " << ::GetLastError();
+    // Wine makes a file of the stream's name beside the file instead.
+    if (entriesOf(folder.root()) != std::vector<std::string>{"WINCMD.INI"}) {
+        ::CloseHandle(made);
+        GTEST_SKIP() << "the stream became a file of its own: no alternate data streams here";
+    }
+    const std::string zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
+    DWORD written = 0;
+    ::WriteFile(made, zone.data(), static_cast<DWORD>(zone.size()), &written, nullptr);
+    ::CloseHandle(made);
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""), "/x.icl");
+    EXPECT_TRUE(sameBytes(contentsOf(fs::path(stream)), zone));
 }
 
 // Values go into the file in the ANSI code page, as the file manager reads
@@ -458,6 +595,7 @@ TEST_F(IniWindows, ValuesAreStoredInTheAnsiCodePage) {
 struct BadNameRow {
     const char* name;
     std::string fileName;
+    const char* reason;
 };
 
 void PrintTo(const BadNameRow& row, std::ostream* out) {
@@ -465,10 +603,10 @@ void PrintTo(const BadNameRow& row, std::ostream* out) {
 }
 
 const BadNameRow badNameRows[] = {
-    {"not UTF-8", "C:\\users\\\xE9t\xE9.ini"},
-    {"a device", "NUL"},
-    {"a device in a folder", "C:\\windows\\CON"},
-    {"a wildcard", "C:\\users\\*.ini"},
+    {"not UTF-8", "C:\\users\\\xE9t\xE9.ini", "That is not a valid file name."},
+    {"a device", "NUL", "A folder or a device has that name, not a file."},
+    {"a device in a folder", "C:\\windows\\CON", "A folder or a device has that name, not a file."},
+    {"a wildcard", "C:\\users\\*.ini", "That is not a valid file name."},
 };
 
 class BadName : public ::testing::TestWithParam<BadNameRow> {};
@@ -481,14 +619,16 @@ TEST_P(BadName, FailsTheWriteAndGivesTheDefault) {
         ADD_FAILURE() << "the write did not fail";
     } catch (const ini::WriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + name);
+        EXPECT_EQ(error.reason(), GetParam().reason);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadName, ::testing::ValuesIn(badNameRows), RowName());
 
 // What a killed writer may leave beside the file, and what the next write
-// removes: its draft and its lock file (left by a power cut), matched as the
-// system matches names, ignoring case; nothing else.
+// removes: its draft, matched as the system matches names, ignoring case;
+// nothing else. Writers take turns through a mutex now, which leaves
+// nothing on the disk; a lock file of an earlier version is not ours to remove.
 struct LeftoverRow {
     const char* name;
     std::string leftover;
@@ -502,7 +642,7 @@ void PrintTo(const LeftoverRow& row, std::ostream* out) {
 const LeftoverRow leftoverRows[] = {
     {"a draft of this file", ".WINCMD.INI.tolvane-draft", true},
     {"a draft in other letter case", ".wincmd.ini.tolvane-DRAFT", true},
-    {"a lock file left by a power cut", ".WINCMD.INI.tolvane-lock", true},
+    {"a lock file of an earlier version", ".WINCMD.INI.tolvane-lock", false},
     {"a draft of another file", ".TOLV.INI.tolvane-draft", false},
     {"a name of the Linux drafts", ".WINCMD.INI.tolvane-a1B2c3", false},
     {"without the leading dot", "WINCMD.INI.tolvane-draft", false},

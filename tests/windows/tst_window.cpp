@@ -51,6 +51,9 @@ void PrintTo(const DesignedControl& row, std::ostream* out) {
 
 namespace {
 
+// Why a write fails where a folder stands in the settings file's place.
+const std::string folderInThePlace = "A folder or a device has that name, not a file.";
+
 std::string windowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
@@ -328,7 +331,7 @@ TEST_P(FirstStart, AsksBeforeTheWindowIsShown) {
     case Answer::chooseSettingsUnwritable: {
         ASSERT_EQ(modals_.messages().size(), 1u);
         const Shown error = modals_.messages().front();
-        EXPECT_EQ(error.text, "Unable to write to " + nameOf(settingsFile()) + ".");
+        EXPECT_EQ(error.text, "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
         EXPECT_EQ(error.caption, "Tolvane");
         EXPECT_TRUE(error.icon);
         EXPECT_TRUE(form->wcIniPath().empty());
@@ -407,7 +410,8 @@ TEST_P(Change, RemembersOnlyAChoiceThatWasWritten) {
         EXPECT_EQ(contentsOf(settingsFile()), settingsBefore);
     } else {
         ASSERT_EQ(modals_.messages().size(), 1u);
-        EXPECT_EQ(modals_.messages()[0].text, "Unable to write to " + nameOf(settingsFile()) + ".");
+        EXPECT_EQ(modals_.messages()[0].text,
+                  "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
         EXPECT_TRUE(modals_.messages()[0].icon);
     }
     EXPECT_EQ(form->wcIniPath(), before);
@@ -486,7 +490,8 @@ TEST_F(WindowTest, FailedWriteIsShownByTheErrorDisplay) {
     ASSERT_TRUE(pumpUntil([&] { return !modals_.messages().empty(); }));
     pumpUntil([] { return false; }, 0.2); // room for a wrong second message to show up
     ASSERT_EQ(modals_.messages().size(), 1u);
-    EXPECT_EQ(modals_.messages()[0].text, "Unable to write to " + nameOf(wincmd) + ".");
+    EXPECT_EQ(modals_.messages()[0].text,
+              "Unable to write to " + nameOf(wincmd) + ".\nThe file is read-only.");
     EXPECT_EQ(modals_.messages()[0].caption, "Tolvane");
     EXPECT_TRUE(modals_.messages()[0].icon);
     EXPECT_EQ(contentsOf(wincmd), original);

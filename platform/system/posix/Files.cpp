@@ -16,7 +16,9 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
+#include <variant>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,6 +127,33 @@ std::string nameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+// What an error of the system means to a user who wanted the file changed.
+Failure failureOf(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return Failure::NoPermission;
+    case EROFS:
+        return Failure::ReadOnlyDisk;
+    case ENOENT:
+    case ENOTDIR:
+        return Failure::MissingFolder;
+    case EISDIR:
+        return Failure::NotAFile;
+    case ENAMETOOLONG:
+        return Failure::BadName;
+    case ENOSPC:
+    case EDQUOT:
+        return Failure::DiskFull;
+    case ETXTBSY:
+        return Failure::InUse;
+    case EWOULDBLOCK:
+        return Failure::Busy;
+    default:
+        return Failure::Other;
+    }
+}
+
 // The file that a name finally leads to, through any chain of symbolic links,
 // so that a link stays a link and its target gets the new content.
 std::optional<std::string> linkTarget(std::string path) {
@@ -139,6 +168,7 @@ std::optional<std::string> linkTarget(std::string path) {
         target.resize(static_cast<std::size_t>(length));
         path = target.starts_with('/') ? target : folderOf(path) + '/' + target;
     }
+    errno = ELOOP;
     return std::nullopt; // a loop of links
 }
 
@@ -158,42 +188,71 @@ namespace {
 
 using Existing = LockedFile::State;
 
+// Another writer has the turn: wait for it, but a few seconds at most. The
+// user waits on the window meanwhile, and a writer that keeps the turn for
+// longer has stopped or hung; the user is told so instead.
 bool lockExclusively(int fd) {
-    int result = 0;
-    do
-        result = ::flock(fd, LOCK_EX);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+    using namespace std::chrono_literals;
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    for (auto pause = 1ms;; pause = std::min(2 * pause, 10ms)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-std::unique_ptr<Existing> lockAndRead(const std::string& path) {
+using Opening = LockedFile::Opening;
+
+Opening failed(Failure failure) {
+    return Opening{std::nullopt, failure};
+}
+
+std::unique_ptr<Existing> noFileYet(const std::string& path) {
+    return std::make_unique<Existing>(Existing{path, Descriptor(-1), {}, {}});
+}
+
+// The file, locked and read; or why not.
+std::variant<std::unique_ptr<Existing>, Failure> lockAndRead(const std::string& path) {
     // Each new round means another writer replaced the file meanwhile; a
     // bound keeps a program that replaces it without end from holding us here.
     for (int round = 0; round < 1000; ++round) {
         struct stat named {};
-        if (::stat(path.c_str(), &named) != 0)
-            return errno == ENOENT
-                       ? std::make_unique<Existing>(Existing{path, Descriptor(-1), {}, {}})
-                       : nullptr;
+        if (::stat(path.c_str(), &named) != 0) {
+            if (errno != ENOENT)
+                return failureOf(errno);
+            return noFileYet(path);
+        }
         // Devices, FIFOs and folders are not INI files; opening some of them would block.
         if (!S_ISREG(named.st_mode))
-            return nullptr;
+            return Failure::NotAFile;
+        if (static_cast<std::uint64_t>(named.st_size) > largestIniFile)
+            return Failure::TooLarge;
         Descriptor fd = openForReading(path);
         struct stat locked {};
-        if (!fd.isOpen() || !lockExclusively(fd.get()) || !isRegularFile(fd.get(), locked))
-            return nullptr;
+        if (!fd.isOpen() || !lockExclusively(fd.get()))
+            return failureOf(errno);
+        if (!isRegularFile(fd.get(), locked))
+            return Failure::NotAFile;
         if (::stat(path.c_str(), &named) != 0 || !sameFile(named, locked))
             continue;
+        if (static_cast<std::uint64_t>(locked.st_size) > largestIniFile)
+            return Failure::TooLarge;
         auto bytes = readAll(fd.get(), locked.st_size);
         if (!bytes)
-            return nullptr;
+            return failureOf(errno);
         return std::make_unique<Existing>(Existing{path, std::move(fd), locked, std::move(bytes)});
     }
-    return nullptr;
+    return Failure::ChangedMeanwhile;
 }
 
 // A program that writes the file without taking the lock (an editor, a
@@ -336,20 +395,18 @@ bool fillDraft(const Draft& draft, Pieces pieces, const std::optional<struct sta
            ::fsync(draft.fd.get()) == 0;
 }
 
-enum class Outcome {
-    Done,
-    Failed,
-    Retry,        // another writer changed or made the file meanwhile
-    FolderClosed, // no new file may be made in the folder
-};
+// Nothing when the new content is in place; else why not, the file as it was.
+using Outcome = std::optional<Failure>;
 
 Outcome putInPlace(Draft& draft, const std::string& path, const Existing& existing) {
     const std::string folder = folderOf(path);
     if (draft.name.empty() && !nameDraft(draft, folder, nameOf(path)))
-        return Outcome::Failed;
+        return failureOf(errno);
     if (changedSinceRead(existing))
-        return Outcome::Retry;
-    return ::rename(draft.name.c_str(), path.c_str()) == 0 ? Outcome::Done : Outcome::Failed;
+        return Failure::ChangedMeanwhile;
+    if (::rename(draft.name.c_str(), path.c_str()) != 0)
+        return failureOf(errno);
+    return std::nullopt;
 }
 
 // A new file must not replace one that another writer made meanwhile, so it
@@ -357,35 +414,36 @@ Outcome putInPlace(Draft& draft, const std::string& path, const Existing& existi
 Outcome putNew(const Draft& draft, const std::string& path) {
     if (draft.name.empty()) {
         if (linkUnnamed(draft.fd, path))
-            return Outcome::Done;
-        return errno == EEXIST ? Outcome::Retry : Outcome::Failed;
+            return std::nullopt;
+        return errno == EEXIST ? Failure::ChangedMeanwhile : failureOf(errno);
     }
     if (::renameat2(AT_FDCWD, draft.name.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return Outcome::Done;
-    if (errno == EINVAL) // a file system that cannot refuse; no better way is left
-        return ::rename(draft.name.c_str(), path.c_str()) == 0 ? Outcome::Done : Outcome::Failed;
+        return std::nullopt;
+    if (errno == EINVAL) { // a file system that cannot refuse; no better way is left
+        if (::rename(draft.name.c_str(), path.c_str()) != 0)
+            return failureOf(errno);
+        return std::nullopt;
+    }
     // The draft may also have been taken for a stale one by a writer of the
     // file that appeared meanwhile.
+    const int error = errno;
     struct stat info {};
-    return errno == EEXIST || ::stat(path.c_str(), &info) == 0 ? Outcome::Retry : Outcome::Failed;
+    if (error == EEXIST || ::stat(path.c_str(), &info) == 0)
+        return Failure::ChangedMeanwhile;
+    return failureOf(error);
 }
 
 // The atomic way: the new content goes to a new file beside the old one,
 // reaches the disk, and then takes the old one's name.
-Outcome replaceThroughNewFile(const std::string& path, Pieces pieces, const Existing& existing) {
-    const std::string folder = folderOf(path);
-    if (existing.info)
-        removeStaleDrafts(folder, nameOf(path));
-    auto draft = openDraft(folder, nameOf(path));
-    if (!draft)
-        return errno == EACCES || errno == EPERM ? Outcome::FolderClosed : Outcome::Failed;
-    Outcome outcome = Outcome::Failed;
-    if (fillDraft(*draft, pieces, existing.info))
-        outcome = existing.info ? putInPlace(*draft, path, existing) : putNew(*draft, path);
-    if (outcome == Outcome::Done)
-        syncFolder(folder);
+Outcome replaceThroughDraft(Draft& draft, const std::string& path, Pieces pieces,
+                            const Existing& existing) {
+    const Outcome outcome = !fillDraft(draft, pieces, existing.info) ? failureOf(errno)
+                            : existing.info ? putInPlace(draft, path, existing)
+                                            : putNew(draft, path);
+    if (!outcome)
+        syncFolder(folderOf(path));
     else
-        discard(*draft);
+        discard(draft);
     return outcome;
 }
 
@@ -394,27 +452,42 @@ Outcome replaceThroughNewFile(const std::string& path, Pieces pieces, const Exis
 Outcome rewriteInPlace(const std::string& path, Pieces pieces, const Existing& existing) {
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat opened {};
-    if (!fd.isOpen() || !isRegularFile(fd.get(), opened) || !sameFile(opened, *existing.info))
-        return Outcome::Failed;
+    if (!fd.isOpen())
+        return failureOf(errno);
+    if (!isRegularFile(fd.get(), opened) || !sameFile(opened, *existing.info))
+        return Failure::ChangedMeanwhile;
     if (changedSinceRead(existing))
-        return Outcome::Retry;
+        return Failure::ChangedMeanwhile;
     const auto size = static_cast<off_t>(sizeOf(pieces));
     if (size > 0 && ::fallocate(fd.get(), 0, 0, size) != 0 && errno != EOPNOTSUPP)
-        return Outcome::Failed;
+        return failureOf(errno);
     const bool written =
         writeAll(fd.get(), pieces) && ::ftruncate(fd.get(), size) == 0 && ::fsync(fd.get()) == 0;
-    return written ? Outcome::Done : Outcome::Failed;
+    if (!written)
+        return failureOf(errno);
+    return std::nullopt;
 }
 
 Outcome replaceContents(const std::string& path, Pieces pieces, const Existing& existing) {
-    // Renaming over a file needs no permission on the file itself; a
-    // write-protected file must stay protected all the same.
-    if (existing.info && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return Outcome::Failed;
-    const Outcome outcome = replaceThroughNewFile(path, pieces, existing);
-    if (outcome != Outcome::FolderClosed)
-        return outcome;
-    return existing.info ? rewriteInPlace(path, pieces, existing) : Outcome::Failed;
+    if (existing.info) {
+        // A file that grants no one write permission is write-protected for
+        // root too, as a read-only file is for an administrator on Windows.
+        if ((existing.info->st_mode & 0222) == 0)
+            return Failure::ReadOnly;
+        // Renaming over a file needs no permission on the file itself; a
+        // write-protected file must stay protected all the same.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return failureOf(errno);
+        removeStaleDrafts(folderOf(path), nameOf(path));
+    }
+    auto draft = openDraft(folderOf(path), nameOf(path));
+    if (draft)
+        return replaceThroughDraft(*draft, path, pieces, existing);
+    // A folder that allows no new file: a writable file in it is rewritten in place.
+    const int error = errno;
+    if ((error == EACCES || error == EPERM) && existing.info)
+        return rewriteInPlace(path, pieces, existing);
+    return failureOf(error);
 }
 
 } // namespace
@@ -424,17 +497,20 @@ std::optional<std::string> readFile(const std::string& fileName) {
     if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     const Descriptor fd = openForReading(fileName);
-    if (!fd.isOpen() || !isRegularFile(fd.get(), info))
+    if (!fd.isOpen() || !isRegularFile(fd.get(), info) ||
+        static_cast<std::uint64_t>(info.st_size) > largestIniFile)
         return std::nullopt;
     return readAll(fd.get(), info.st_size);
 }
 
-std::optional<LockedFile> LockedFile::open(const std::string& fileName) {
+LockedFile::Opening LockedFile::open(const std::string& fileName) {
     const auto target = linkTarget(fileName);
-    auto state = target ? lockAndRead(*target) : nullptr;
-    if (!state)
-        return std::nullopt;
-    return LockedFile(std::move(state));
+    if (!target)
+        return failed(failureOf(errno));
+    auto state = lockAndRead(*target);
+    if (const Failure* failure = std::get_if<Failure>(&state))
+        return failed(*failure);
+    return Opening{LockedFile(std::move(std::get<std::unique_ptr<State>>(state))), {}};
 }
 
 LockedFile::LockedFile(std::unique_ptr<State> state)
@@ -447,17 +523,8 @@ const std::optional<std::string>& LockedFile::contents() const {
     return state_->contents;
 }
 
-Replaced LockedFile::replace(std::span<const std::string_view> pieces) {
-    switch (replaceContents(state_->path, pieces, *state_)) {
-    case Outcome::Done:
-        return Replaced::Done;
-    case Outcome::Retry:
-        return Replaced::Raced;
-    case Outcome::Failed:
-    case Outcome::FolderClosed:
-        break;
-    }
-    return Replaced::Failed;
+std::optional<Failure> LockedFile::replace(std::span<const std::string_view> pieces) {
+    return replaceContents(state_->path, pieces, *state_);
 }
 
 } // namespace sys

@@ -1,7 +1,9 @@
 // The file half of the system layer on Windows: whole-file reads, and
-// rewrites through a draft moved over the old file, with writers taking turns
-// through a lock file that the system removes when its holder ends, however
-// it ends.
+// rewrites through a draft that the system's own replacement puts in the
+// file's place, keeping what Windows keeps about a file. Writers take turns
+// through a named mutex keyed by the file's final path, which any user can
+// make wherever the file lies, and which the system hands on when its holder
+// ends, however it ends.
 
 #include "System.h"
 #include "WideNames.h"
@@ -10,11 +12,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace sys {
 namespace {
@@ -44,6 +49,70 @@ private:
     HANDLE handle_;
 };
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
+constexpr DWORD errorDiskQuotaExceeded = 1295;
+
+// What an error of the system means to a user who wanted the file changed.
+Failure failureOf(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+        return Failure::NoPermission;
+    case ERROR_WRITE_PROTECT:
+        return Failure::ReadOnlyDisk;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+        return Failure::MissingFolder;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return Failure::BadName;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        return Failure::InUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case errorDiskQuotaExceeded:
+        return Failure::DiskFull;
+    default:
+        return Failure::Other;
+    }
+}
+
+Failure lastFailure() {
+    return failureOf(::GetLastError());
+}
+
+// Virus scanners, indexers and sync clients open a file for a moment when it
+// changes, and some share it with no one meanwhile. What they refuse is tried
+// again, with growing pauses, for a few seconds: longer, and the file is
+// held by a program that keeps it, which the user is told.
+bool isMomentaryHold(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+template <typename Attempt> bool tryThroughHolds(Attempt&& attempt, bool deniedIsHold = false) {
+    constexpr ULONGLONG patienceMs = 3000;
+    const ULONGLONG start = ::GetTickCount64();
+    for (DWORD pauseMs = 1;; pauseMs = std::min<DWORD>(2 * pauseMs, 200)) {
+        if (attempt())
+            return true;
+        const DWORD error = ::GetLastError();
+        const bool held =
+            isMomentaryHold(error) || (deniedIsHold && error == ERROR_ACCESS_DENIED);
+        if (!held || ::GetTickCount64() - start >= patienceMs) {
+            ::SetLastError(error);
+            return false;
+        }
+        ::Sleep(pauseMs);
+    }
+}
+
 // Readers let every other program go on reading, writing, and replacing the file.
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -58,23 +127,12 @@ Handle openForAsking(const std::wstring& path) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// What the layer asks of an open file. GetFileInformationByHandle would tell
-// the file's index too, but asks for the volume's serial number on the way,
-// which costs Wine a look through the mount table on every call.
+// What the layer asks of an open file.
 struct Facts {
     DWORD attributes = 0;
     std::uint64_t size = 0;
-    LONGLONG created = 0;
     LONGLONG written = 0;
-    LONGLONG changed = 0;
-
-    // What tells one state of a file from another: a file put in its place
-    // was made, and written, at another moment; one written in place has
-    // another size, or another time of writing.
-    bool sameState(const Facts& other) const {
-        return size == other.size && created == other.created && written == other.written &&
-               changed == other.changed;
-    }
+    DWORD links = 1;
 };
 
 std::optional<Facts> factsOf(HANDLE file) {
@@ -84,8 +142,21 @@ std::optional<Facts> factsOf(HANDLE file) {
         !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
         return std::nullopt;
     return Facts{basic.FileAttributes, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
-                 basic.CreationTime.QuadPart, basic.LastWriteTime.QuadPart,
-                 basic.ChangeTime.QuadPart};
+                 basic.LastWriteTime.QuadPart, standard.NumberOfLinks};
+}
+
+// The file's number on its volume. GetFileInformationByHandleEx tells it
+// only with the volume's serial number, which costs Wine a question to its
+// mount manager on every call; the system's own query tells the number alone.
+std::optional<LONGLONG> idOf(HANDLE file) {
+    using Query = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+    static const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    IO_STATUS_BLOCK status{};
+    FILE_INTERNAL_INFORMATION id{};
+    if (!query || query(file, &status, &id, sizeof id, FileInternalInformation) < 0)
+        return std::nullopt;
+    return id.IndexNumber.QuadPart;
 }
 
 // A file on a disk. A folder does not open as a file at all; a device (NUL,
@@ -102,18 +173,18 @@ std::optional<Facts> regularFileFacts(HANDLE file) {
 // Reads to the end of the file, straight into a string of the size the file
 // had when it was opened, but stops once well past that size: a program that
 // keeps appending to it would otherwise keep the reader busy for ever. A
-// writer notices such growth by the changed size and starts again.
+// writer notices such growth by the changed size and starts again. The size
+// is at most `largestIniFile`, so no sum here comes near the end of a size_t.
 std::optional<std::string> readAll(HANDLE file, std::uint64_t sizeWhenOpened) {
-    constexpr std::uint64_t growthAllowance = 1u << 20;
-    const auto limit = static_cast<std::size_t>(sizeWhenOpened + growthAllowance);
+    constexpr std::size_t growthAllowance = 1u << 20;
+    const auto limit = static_cast<std::size_t>(sizeWhenOpened) + growthAllowance;
     // One byte more than expected, to see the end without another call.
     std::string bytes(static_cast<std::size_t>(sizeWhenOpened) + 1, '\0');
     std::size_t filled = 0;
     while (filled < limit) {
         if (filled == bytes.size())
             bytes.resize(std::min(2 * bytes.size(), limit));
-        const auto wanted =
-            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        const auto wanted = static_cast<DWORD>(bytes.size() - filled);
         DWORD count = 0;
         if (!::ReadFile(file, bytes.data() + filled, wanted, &count, nullptr))
             return std::nullopt;
@@ -137,36 +208,50 @@ bool writeAll(HANDLE file, std::span<const std::string_view> pieces) {
     return true;
 }
 
-// The file a name finally leads to, through symbolic links and junctions, as
-// the system names it ("\\?\C:\..."), so that a link stays a link and its
-// target gets the new content. A missing file is its own full name. Nothing
-// for a folder, a device, or a file that cannot be opened.
-//
-// ReplaceFileW would do part of the work, but replaces a link with a file,
-// and under Wine deletes the link's target too.
-std::optional<std::wstring> finalPathOf(const std::wstring& name) {
-    const Handle file = openForAsking(name);
-    if (!file.isOpen()) {
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND)
-            return std::nullopt;
-        const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-        std::wstring full(size, L'\0');
-        const DWORD length = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
-        if (size == 0 || length == 0 || length >= size)
-            return std::nullopt;
+std::optional<std::wstring> fullNameOf(const std::wstring& name) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                      nullptr);
+    if (length >= full.size()) {
         full.resize(length);
-        return full;
+        length = ::GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
     }
-    if (!regularFileFacts(file.get()))
+    if (length == 0 || length >= full.size())
         return std::nullopt;
-    constexpr DWORD form = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    const DWORD size = ::GetFinalPathNameByHandleW(file.get(), nullptr, 0, form);
-    std::wstring path(size, L'\0');
-    const DWORD length = ::GetFinalPathNameByHandleW(file.get(), path.data(), size, form);
-    if (size == 0 || length == 0 || length >= size)
+    full.resize(length);
+    return full;
+}
+
+std::optional<std::wstring> finalPathOf(HANDLE file, DWORD form) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), MAX_PATH, form);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = ::GetFinalPathNameByHandleW(file, path.data(), length, form);
+    }
+    if (length == 0 || length >= path.size())
         return std::nullopt;
     path.resize(length);
     return path;
+}
+
+// The file an open name finally leads to, through symbolic links and
+// junctions, as the system names it ("\\?\C:\..."), so that a link stays a
+// link and its target gets the new content: ReplaceFileW given a link turns
+// it into a file, and under Wine deletes its target too.
+//
+// RAM disks, image mounters and user-mode file systems often cannot give a
+// file's normalized name; the name it was opened by, or else the full name,
+// then does, unless that name is itself a link, which is not replaced blind.
+std::optional<std::wstring> finalPathOf(HANDLE file, const std::wstring& name) {
+    if (auto path = finalPathOf(file, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS))
+        return path;
+    if (auto path = finalPathOf(file, FILE_NAME_OPENED | VOLUME_NAME_DOS))
+        return path;
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return std::nullopt;
+    return fullNameOf(name);
 }
 
 std::wstring folderOf(const std::wstring& path) {
@@ -177,70 +262,135 @@ std::wstring nameOf(const std::wstring& path) {
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
-// Beside the file, the writer whose turn it is puts the new content in the
-// draft ".<file name>.tolvane-draft", and the turn among writers is the lock
-// file ".<file name>.tolvane-lock": names no user would give a file. Only
-// the writer with the turn touches the draft, so a draft that a killed
-// writer left is simply replaced by the next writer's, and leaves with it.
-std::wstring besideTheFile(const std::wstring& path, const wchar_t* use) {
-    return folderOf(path) + L"\\." + nameOf(path) + L".tolvane-" + use;
+// The new content goes to the draft ".<file name>.tolvane-draft" beside the
+// file: a name no user would give a file. Only the writer with the turn
+// touches the draft, so a draft that a killed writer left is simply replaced
+// by the next writer's, and leaves with it.
+std::wstring draftOf(const std::wstring& path) {
+    return folderOf(path) + L"\\." + nameOf(path) + L".tolvane-draft";
 }
 
-// The turn among the writers of a file: its lock file, open to one writer at
-// a time (it shares it with no one) and deleted by the system when that
-// writer's handle closes, also when the writer is killed. Locking a range of
-// the file itself would not do: a file that another handle holds open cannot
-// be replaced on every Windows, and the lock would go with the old file.
-Handle takeTurn(const std::wstring& path) {
-    const std::wstring lockName = besideTheFile(path, L"lock");
-    // Another writer has the turn: wait for it, but not for a writer that
-    // hangs. A lock file being deleted refuses access for a moment; a folder
-    // that allows no new file refuses it for good.
-    constexpr ULONGLONG patienceMs = 30000;
-    constexpr int deniedTries = 100;
-    int denied = 0;
-    for (const ULONGLONG start = ::GetTickCount64(); ::GetTickCount64() - start < patienceMs;) {
-        Handle lock(::CreateFileW(lockName.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                  nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-        if (lock.isOpen())
-            return lock;
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_SHARING_VIOLATION &&
-            (error != ERROR_ACCESS_DENIED || ++denied > deniedTries))
-            break;
-        ::Sleep(1);
+// The name of the turn among the writers of the file at `path`. Kernel
+// object names are compared exactly and may hold no "\" beyond their
+// namespace, while file names are compared ignoring case: so the path is
+// folded to upper case, its "\" become "/", and a long one is shortened to a
+// hash and its end. "Local\" is the user's session, where any user may make
+// an object (Wine has the same namespaces, in its server's table).
+std::wstring turnNameOf(std::wstring path) {
+    if (path.starts_with(L"\\\\?\\UNC\\"))
+        path = L"\\\\" + path.substr(8);
+    else if (path.starts_with(L"\\\\?\\"))
+        path = path.substr(4);
+    std::wstring folded(path.size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path.c_str(),
+                        static_cast<int>(path.size()), folded.data(),
+                        static_cast<int>(folded.size()), nullptr, nullptr, 0) == 0)
+        folded = path;
+    std::ranges::replace(folded, L'\\', L'/');
+    constexpr std::wstring_view prefix = L"Local\\Tolvane write ";
+    constexpr std::size_t longest = MAX_PATH - prefix.size() - 1;
+    if (folded.size() > longest) {
+        std::uint64_t hash = 14695981039346656037u; // FNV-1a
+        for (const wchar_t c : folded)
+            hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211u;
+        std::wstring shortened(16, L'0');
+        for (wchar_t& digit : shortened | std::views::reverse) {
+            digit = L"0123456789abcdef"[hash % 16];
+            hash /= 16;
+        }
+        folded = shortened + L" " + folded.substr(folded.size() - (longest - 17));
     }
-    return Handle();
+    return std::wstring(prefix) + folded;
 }
+
+// The turn among the writers of one file, held while this object lives.
+class Turn {
+public:
+    Turn() = default;
+    Turn(Turn&& other) noexcept
+        : mutex_(std::move(other.mutex_))
+        , held_(std::exchange(other.held_, false)) {}
+    Turn& operator=(Turn&& other) noexcept {
+        std::swap(mutex_, other.mutex_);
+        std::swap(held_, other.held_);
+        return *this;
+    }
+    ~Turn() {
+        if (held_)
+            ::ReleaseMutex(mutex_.get());
+    }
+
+    // Makes the turn's mutex; false when the system will not.
+    bool make(const std::wstring& path) {
+        mutex_ = Handle(::CreateMutexW(nullptr, FALSE, turnNameOf(path).c_str()));
+        return mutex_.isOpen();
+    }
+
+    // Takes the turn within `waitMs`. A writer that was killed with the turn
+    // leaves the mutex abandoned, which hands the turn on: it never wrote
+    // anything but its draft, which the next writer replaces.
+    bool take(DWORD waitMs) {
+        const DWORD outcome = ::WaitForSingleObject(mutex_.get(), waitMs);
+        held_ = outcome == WAIT_OBJECT_0 || outcome == WAIT_ABANDONED;
+        return held_;
+    }
+
+private:
+    Handle mutex_;
+    bool held_ = false;
+};
+
+// How long a writer waits for another's turn to end: the user waits on the
+// window meanwhile, and a writer that keeps the turn this long has hung.
+constexpr DWORD turnPatienceMs = 5000;
 
 // The attributes a draft takes from the file it replaces; the read-only one
 // never comes this far.
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The new content in the draft beside the file, flushed to the disk. The
-// draft's name, or nothing when it could not be made whole (and then it is
-// gone).
-std::optional<std::wstring> writeDraft(const std::wstring& path,
-                                       std::span<const std::string_view> pieces, DWORD attributes) {
-    std::wstring name = besideTheFile(path, L"draft");
-    const DWORD flags = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
-    Handle draft(
-        ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr));
-    // A killed writer's draft: made anew, not overwritten, as overwriting
-    // needs the attributes it happens to have.
-    if (!draft.isOpen() && ::GetLastError() == ERROR_FILE_EXISTS && ::DeleteFileW(name.c_str()))
-        draft = Handle(
-            ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr));
-    if (!draft.isOpen())
-        return std::nullopt;
+// Why a draft could not be made.
+enum class NoDraft {
+    FolderClosed, // the folder allows no new file
+    Failed,       // the system's error is the last error
+};
+
+Handle createDraft(const std::wstring& name, DWORD attributes) {
+    return Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
+}
+
+// The new content in the draft beside the file, flushed to the disk; or why
+// there is none (and then nothing is left of it).
+std::variant<std::wstring, NoDraft> writeDraft(const std::wstring& path,
+                                               std::span<const std::string_view> pieces,
+                                               DWORD attributes) {
+    std::wstring name = draftOf(path);
+    Handle draft = createDraft(name, attributes);
+    if (!draft.isOpen()) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED)
+            return NoDraft::FolderClosed;
+        // A killed writer's draft: made anew, not overwritten, as overwriting
+        // needs the attributes it happens to have. A scanner may still hold
+        // the removed one for a moment, which refuses a new one meanwhile.
+        if (error != ERROR_FILE_EXISTS || !::DeleteFileW(name.c_str()) ||
+            !tryThroughHolds(
+                [&] {
+                    draft = createDraft(name, attributes);
+                    return draft.isOpen();
+                },
+                true))
+            return NoDraft::Failed;
+    }
     const bool whole = writeAll(draft.get(), pieces) && ::FlushFileBuffers(draft.get());
+    const DWORD error = ::GetLastError();
     draft = Handle();
     if (whole)
         return name;
     ::DeleteFileW(name.c_str());
-    return std::nullopt;
+    ::SetLastError(error);
+    return NoDraft::Failed;
 }
 
 } // namespace
@@ -248,23 +398,74 @@ std::optional<std::wstring> writeDraft(const std::wstring& path,
 // The file as it was read, under the writers' turn.
 struct LockedFile::State {
     std::wstring path; // the file itself, through any link
-    Handle turn;
+    Turn turn;
     std::optional<Facts> read; // the file as it was read; nothing when there was none
+    LONGLONG readId = 0;
     std::optional<std::string> contents;
 };
 
 namespace {
 
-std::unique_ptr<LockedFile::State> readUnderTurn(std::wstring path, Handle turn) {
-    auto state = std::make_unique<LockedFile::State>();
-    state->path = std::move(path);
-    state->turn = std::move(turn);
-    const Handle file = openForReading(state->path);
-    if (!file.isOpen())
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::move(state) : nullptr;
-    state->read = regularFileFacts(file.get());
-    state->contents = state->read ? readAll(file.get(), state->read->size) : std::nullopt;
-    return state->contents ? std::move(state) : nullptr;
+using Opening = LockedFile::Opening;
+
+Opening failed(Failure failure) {
+    return Opening{std::nullopt, failure};
+}
+
+// Opens an existing file for reading, through a scanner's moment's hold.
+Handle openHeldFile(const std::wstring& path) {
+    Handle file;
+    tryThroughHolds([&] {
+        file = openForReading(path);
+        return file.isOpen();
+    });
+    return file;
+}
+
+// A device's name (CON, NUL, COM1), in whatever folder, names the device,
+// which the full name shows.
+bool isDevice(const std::wstring& fullName) {
+    return fullName.starts_with(L"\\\\.\\");
+}
+
+// Why a name that would not open for reading cannot be written.
+Failure whyNotOpened(const std::wstring& name, DWORD error) {
+    if (const auto full = fullNameOf(name); full && isDevice(*full))
+        return Failure::NotAFile;
+    // A folder refuses to open as a file with the error of a file one may not read.
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Failure::NotAFile;
+    return failureOf(error);
+}
+
+// Reads the file under the turn, from the handle `file` opened on it.
+std::optional<Failure> readUnderTurn(LockedFile::State& state, HANDLE file) {
+    const auto facts = regularFileFacts(file);
+    const auto id = facts ? idOf(file) : std::nullopt;
+    if (!facts || !id)
+        return Failure::NotAFile;
+    if (facts->size > largestIniFile)
+        return Failure::TooLarge;
+    state.contents = readAll(file, facts->size);
+    if (!state.contents)
+        return lastFailure();
+    state.read = facts;
+    state.readId = *id;
+    return std::nullopt;
+}
+
+// Whether `file` is the file that was read, as it was. A file written in
+// place has another size or another time of writing, one put in its place is
+// another file. The change time would tell more than that: sync clients and
+// scanners touch it when they note the file, without changing it. Both are
+// of one name, so of one volume: the file's number on its volume tells it.
+bool isAsRead(const LockedFile::State& state, HANDLE file) {
+    const auto now = factsOf(file);
+    const auto id = now ? idOf(file) : std::nullopt;
+    return id && now->size == state.read->size && now->written == state.read->written &&
+           *id == state.readId;
 }
 
 // A program that does not take turns (an editor, the file manager itself)
@@ -274,24 +475,84 @@ bool changedSinceRead(const LockedFile::State& state) {
     const Handle file = openForAsking(state.path);
     if (!file.isOpen())
         return state.read || ::GetLastError() != ERROR_FILE_NOT_FOUND;
-    const auto now = factsOf(file.get());
-    return !state.read || !now || !now->sameState(*state.read);
+    return !state.read || !isAsRead(state, file.get());
 }
 
-// Moves the draft over the file; the system's error when it would not.
-// A file that any program holds open, even one that lets others delete it,
-// cannot be replaced: the system refuses access. Readers (the file manager, a
-// virus scanner, another writer finding the file before its turn) hold it
-// for a moment only, so the move is tried again for a little while.
-DWORD moveOver(const std::wstring& draft, const std::wstring& path, DWORD how) {
-    for (int attempt = 0;; ++attempt) {
-        if (::MoveFileExW(draft.c_str(), path.c_str(), how))
-            return ERROR_SUCCESS;
-        const DWORD error = ::GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 60)
-            return error;
-        ::Sleep(attempt < 10 ? 1 : 20);
-    }
+// For a writable file where no draft can be made (a folder that allows no
+// new file, such as one under Program Files where the user was given this
+// file alone), or that has other names (hard links) which a replacement
+// would leave with the old content. Space is claimed first, so a full disk
+// fails before the first byte changes; no kill can be made safe against.
+// After a replacement that other programs' holds kept refusing, they are not
+// waited out a second time.
+std::optional<Failure> rewriteInPlace(const LockedFile::State& state,
+                                      std::span<const std::string_view> pieces,
+                                      bool waitThroughHolds = true) {
+    Handle file;
+    const auto open = [&] {
+        file = Handle(::CreateFileW(state.path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+        return file.isOpen();
+    };
+    if (!(waitThroughHolds ? tryThroughHolds(open) : open()))
+        return lastFailure();
+    if (!isAsRead(state, file.get()))
+        return Failure::ChangedMeanwhile;
+    std::uint64_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    // Only ever more room: less than the file's size would cut the file short.
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (size > state.read->size &&
+        !::SetFileInformationByHandle(file.get(), FileAllocationInfo, &room, sizeof room) &&
+        failureOf(::GetLastError()) == Failure::DiskFull)
+        return Failure::DiskFull;
+    if (!writeAll(file.get(), pieces) || !::SetEndOfFile(file.get()) ||
+        !::FlushFileBuffers(file.get()))
+        return lastFailure();
+    return std::nullopt;
+}
+
+// Windows' ReplaceFileW puts a file in another's place keeping what the
+// system keeps about the old one. Wine's moves the old file to a temporary
+// name first and the new one into place after: a writer killed between the
+// two leaves no file at all, and one that meets a held file leaves the
+// temporary file behind. Wine keeps nothing that a move would lose (no
+// security descriptors, streams or encryption; the attributes the draft takes
+// itself), so there a move, one rename, replaces the file.
+bool replacementKeepsTheFile() {
+    static const bool windows =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+    return windows;
+}
+
+// Puts the draft in the file's place, and creates a missing file with a move
+// that never replaces a file made meanwhile. The draft is gone afterwards,
+// whatever happened.
+std::optional<Failure> putInPlace(const LockedFile::State& state, const std::wstring& draft) {
+    const bool replacing = state.read.has_value();
+    const bool systemReplaces = replacing && replacementKeepsTheFile();
+    // A move over a file that another program holds open is refused as
+    // access denied; so is ReplaceFileW for a user who may write but not
+    // delete the file, for which waiting helps nothing.
+    const bool moved = tryThroughHolds(
+        [&] {
+            if (systemReplaces)
+                return ::ReplaceFileW(state.path.c_str(), draft.c_str(), nullptr, 0, nullptr,
+                                      nullptr) != FALSE;
+            const DWORD how = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
+            return ::MoveFileExW(draft.c_str(), state.path.c_str(), how) != FALSE;
+        },
+        !systemReplaces);
+    if (moved)
+        return std::nullopt;
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(draft.c_str());
+    if (!state.read && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+        return Failure::ChangedMeanwhile;
+    return failureOf(error);
 }
 
 } // namespace
@@ -300,19 +561,55 @@ std::optional<std::string> readFile(const std::string& fileName) {
     const auto name = wideNameOf(fileName);
     const Handle file = name ? openForReading(*name) : Handle();
     const auto facts = file.isOpen() ? regularFileFacts(file.get()) : std::nullopt;
-    return facts ? readAll(file.get(), facts->size) : std::nullopt;
+    if (!facts || facts->size > largestIniFile)
+        return std::nullopt;
+    return readAll(file.get(), facts->size);
 }
 
-std::optional<LockedFile> LockedFile::open(const std::string& fileName) {
+LockedFile::Opening LockedFile::open(const std::string& fileName) {
     const auto name = wideNameOf(fileName);
-    auto path = name ? finalPathOf(*name) : std::nullopt;
-    if (!path)
-        return std::nullopt;
-    Handle turn = takeTurn(*path);
-    auto state = turn.isOpen() ? readUnderTurn(std::move(*path), std::move(turn)) : nullptr;
-    if (!state)
-        return std::nullopt;
-    return LockedFile(std::move(state));
+    if (!name)
+        return failed(Failure::BadName);
+    auto state = std::make_unique<State>();
+    Handle file = openHeldFile(*name);
+    if (file.isOpen()) {
+        const auto facts = regularFileFacts(file.get());
+        if (!facts)
+            return failed(Failure::NotAFile);
+        if (facts->size > largestIniFile)
+            return failed(Failure::TooLarge);
+        auto path = finalPathOf(file.get(), *name);
+        if (!path)
+            return failed(lastFailure());
+        state->path = std::move(*path);
+    } else if (const DWORD error = ::GetLastError(); error == ERROR_FILE_NOT_FOUND) {
+        auto path = fullNameOf(*name);
+        if (!path)
+            return failed(Failure::BadName);
+        if (isDevice(*path))
+            return failed(Failure::NotAFile);
+        state->path = std::move(*path);
+    } else {
+        return failed(whyNotOpened(*name, error));
+    }
+    if (!state->turn.make(state->path))
+        return failed(lastFailure());
+    // Mostly no other writer has the turn, and the file just opened is read
+    // through at once. A writer that has it may be about to replace the
+    // file, which a handle held open here would stop: it is let go first,
+    // and the file opened anew once the turn is ours.
+    if (!file.isOpen() || !state->turn.take(0)) {
+        file = Handle();
+        if (!state->turn.take(turnPatienceMs))
+            return failed(Failure::Busy);
+        file = openHeldFile(state->path);
+        if (!file.isOpen() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+            return failed(lastFailure());
+    }
+    if (file.isOpen())
+        if (const auto failure = readUnderTurn(*state, file.get()))
+            return failed(*failure);
+    return Opening{LockedFile(std::move(state)), {}};
 }
 
 LockedFile::LockedFile(std::unique_ptr<State> state)
@@ -325,28 +622,31 @@ const std::optional<std::string>& LockedFile::contents() const {
     return state_->contents;
 }
 
-Replaced LockedFile::replace(std::span<const std::string_view> pieces) {
+std::optional<Failure> LockedFile::replace(std::span<const std::string_view> pieces) {
     const State& state = *state_;
     // Wine lets an administrator replace a read-only file; Windows would not.
     const DWORD attributes = state.read ? state.read->attributes : 0;
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return Replaced::Failed;
+        return Failure::ReadOnly;
+    if (state.read && state.read->links > 1)
+        return rewriteInPlace(state, pieces);
     const auto draft = writeDraft(state.path, pieces, attributes & keptAttributes);
-    if (!draft)
-        return Replaced::Failed;
-    if (changedSinceRead(state)) {
-        ::DeleteFileW(draft->c_str());
-        return Replaced::Raced;
+    if (const NoDraft* none = std::get_if<NoDraft>(&draft)) {
+        if (*none == NoDraft::FolderClosed && state.read)
+            return rewriteInPlace(state, pieces);
+        return *none == NoDraft::FolderClosed ? Failure::NoPermission : lastFailure();
     }
-    // A new file must not replace one that another program made meanwhile.
-    const DWORD how = MOVEFILE_WRITE_THROUGH | (state.read ? MOVEFILE_REPLACE_EXISTING : 0);
-    const DWORD error = moveOver(*draft, state.path, how);
-    if (error == ERROR_SUCCESS)
-        return Replaced::Done;
-    ::DeleteFileW(draft->c_str());
-    const bool madeMeanwhile =
-        !state.read && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
-    return madeMeanwhile ? Replaced::Raced : Replaced::Failed;
+    const std::wstring& name = std::get<std::wstring>(draft);
+    if (changedSinceRead(state)) {
+        ::DeleteFileW(name.c_str());
+        return Failure::ChangedMeanwhile;
+    }
+    const auto failure = putInPlace(state, name);
+    // A user given the right to write this file but not to delete it (a
+    // grant on the file alone) may not replace it, but may still write it.
+    if (failure == Failure::NoPermission && state.read)
+        return rewriteInPlace(state, pieces, false);
+    return failure;
 }
 
 } // namespace sys
