@@ -42,6 +42,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     const auto fileKey = inCodePage(key, codePage);
     const auto fileValue = inCodePage(value, codePage);
     if (!fileSection || !fileKey || !fileValue)
-        throw ini::WriteError(fileName_);
+        throw ini::WriteError(fileName_,
+                              "The file's code page cannot hold the text to be written.");
     ini::writeString(fileName_, *fileSection, *fileKey, *fileValue);
 }

@@ -5,6 +5,7 @@
 
 #include "Codepage.h"
 #include "FileManagerPath.h"
+#include "IniEngine.h"
 #include "Rows.h"
 #include "TIniFile.h"
 #include "TestFiles.h"
@@ -198,8 +199,13 @@ TEST(FileTextFailure, ANameTheCodePageCannotHoldIsRefusedAndNothingWritten) {
     const std::string before = section + "IconLib=C:\\old.icl\r\n";
     ASSERT_TRUE(put(file, before));
     TIniFile ini(nameOf(file), western);
-    EXPECT_THROW(ini.WriteString("Configuration", "IconLib", "C:\\" + test + ".icl"),
-                 std::runtime_error);
+    try {
+        ini.WriteString("Configuration", "IconLib", "C:\\" + test + ".icl");
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const ini::WriteError& error) {
+        EXPECT_EQ(error.fileName(), nameOf(file));
+        EXPECT_FALSE(error.reason().empty()) << "the refusal says no reason";
+    }
     EXPECT_TRUE(sameBytes(contentsOf(file), before));
 }
 
