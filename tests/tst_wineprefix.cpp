@@ -2,6 +2,7 @@
 // a file in a Wine prefix, and the double-click that writes it.
 
 #include "Files.h"
+#include "Folders.h"
 #include "ModalScript.h"
 #include "Mouse.h"
 #include "SettingsFile.h"
@@ -164,7 +165,7 @@ void WinePrefixTest::driveBoxOffersTheUserPrefixDrives() {
     QTest::keyClick(&drives, Qt::Key_Down);
     QCOMPARE(drives.currentIndex(), c);
     QCOMPARE(QString::fromStdString(folders.Directory()), driveC);
-    QCOMPARE(QDir::currentPath(), driveC);
+    QCOMPARE(QString::fromStdString(sys::workingFolder()), driveC);
     QDir::setCurrent(startFolder);
 }
 
