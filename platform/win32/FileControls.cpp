@@ -324,28 +324,33 @@ bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESU
 
 // ---------------------------------------------------------------------------
 
-// Watches one folder on a thread of its own, and posts folderChanged to the
-// list when a name in it comes, goes or changes its attributes: the list's
-// thread never waits. One message at a time: the next change is awaited once
-// the list has read the folder again (Done), and a change first lets the
-// burst it starts settle, so that a copy of a thousand files costs a few
-// readings.
+// Watches folders on a thread of its own, and posts folderChanged to the
+// list once, when a name in one of them comes, goes or changes its
+// attributes: the list's thread never waits. The change first lets the burst
+// it starts settle, so that a copy of a thousand files costs a few readings;
+// the list then lets go of the watch and makes a new one for the next change.
 //
-// The system's change handle shares reading, writing and deleting, as
-// Explorer's own does: the folder watched can be renamed or deleted, and it
-// holds its disk no more than an Explorer window showing it.
+// The system's change handles share reading, writing and deleting, as
+// Explorer's own do: a folder watched can be renamed or deleted, and it holds
+// its disk no more than an Explorer window showing it. A folder deleted goes
+// only once the last handle on it closes, which is why the list lets go of
+// the watch before it reads the folder again.
 class TDirectoryListBox::Watch {
 public:
-    Watch(HWND list, const std::string& folder)
+    Watch(HWND list, const std::vector<std::string>& folders)
         : list_(list)
-        , change_(FindFirstChangeNotificationW(win32::wide(folder).c_str(), FALSE,
-                                               FILE_NOTIFY_CHANGE_FILE_NAME |
-                                                   FILE_NOTIFY_CHANGE_DIR_NAME |
-                                                   FILE_NOTIFY_CHANGE_ATTRIBUTES))
-        , stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-        , ready_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-        // A folder that cannot be watched is still shown, read again whenever it is opened.
-        if (change_ != INVALID_HANDLE_VALUE && stop_ && ready_)
+        , stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        for (const std::string& folder : folders) {
+            const HANDLE change = FindFirstChangeNotificationW(
+                win32::wide(folder).c_str(), FALSE,
+                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                    FILE_NOTIFY_CHANGE_ATTRIBUTES);
+            // A folder that cannot be watched is still shown, read again
+            // whenever it is opened.
+            if (change != INVALID_HANDLE_VALUE)
+                changes_.push_back(change);
+        }
+        if (!changes_.empty() && stop_)
             thread_ = std::thread([this] { run(); });
     }
 
@@ -357,39 +362,27 @@ public:
             SetEvent(stop_);
             thread_.join();
         }
-        if (change_ != INVALID_HANDLE_VALUE)
-            FindCloseChangeNotification(change_);
-        if (ready_)
-            CloseHandle(ready_);
+        for (const HANDLE change : changes_)
+            FindCloseChangeNotification(change);
         if (stop_)
             CloseHandle(stop_);
     }
 
-    // The list has read the folder again: the next change may be posted.
-    void Done() const { SetEvent(ready_); }
-
 private:
     void run() const {
-        for (;;) {
-            const std::array<HANDLE, 2> changed{stop_, change_};
-            if (WaitForMultipleObjects(2, changed.data(), FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-                return;
-            if (WaitForSingleObject(stop_, settleMilliseconds) != WAIT_TIMEOUT)
-                return;
-            // Armed again before the reading, so that a change during it is not lost.
-            const bool armed = FindNextChangeNotification(change_) != FALSE;
-            if (!PostMessageW(list_, folderChanged, 0, 0) || !armed)
-                return;
-            const std::array<HANDLE, 2> read{stop_, ready_};
-            if (WaitForMultipleObjects(2, read.data(), FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-                return;
-        }
+        std::vector<HANDLE> awaited{stop_};
+        awaited.insert(awaited.end(), changes_.begin(), changes_.end());
+        const auto count = static_cast<DWORD>(awaited.size());
+        const DWORD woken = WaitForMultipleObjects(count, awaited.data(), FALSE, INFINITE);
+        if (woken <= WAIT_OBJECT_0 || woken >= WAIT_OBJECT_0 + count)
+            return;
+        if (WaitForSingleObject(stop_, settleMilliseconds) == WAIT_TIMEOUT)
+            PostMessageW(list_, folderChanged, 0, 0);
     }
 
     HWND list_;
-    HANDLE change_;
     HANDLE stop_;
-    HANDLE ready_;
+    std::vector<HANDLE> changes_;
     std::thread thread_;
 };
 
@@ -539,9 +532,15 @@ void TDirectoryListBox::watch() {
     const HWND list = Handle();
     if (!list || (watch_ && watched_ == directory_))
         return;
-    // The old watch lets go of its folder before the new one takes hold.
+    // The folder for what it holds; its parent for the folder itself, whose
+    // renaming or removal its own watch need not report.
+    std::vector<std::string> folders{directory_};
+    const std::string parent = paths::parentFolder(directory_);
+    if (parent != directory_)
+        folders.push_back(parent);
+    // The old watch lets go of its folders before the new one takes hold.
     watch_.reset();
-    watch_ = std::make_unique<Watch>(list, directory_);
+    watch_ = std::make_unique<Watch>(list, folders);
     watched_ = directory_;
 }
 
@@ -558,6 +557,10 @@ filenames::FolderListing TDirectoryListBox::readNearest(std::string& folder) con
 }
 
 void TDirectoryListBox::followDisk() {
+    // The watch lets go before the reading, so that a folder being deleted
+    // goes; the new one, made before the reading, misses no later change.
+    watch_.reset();
+    watch();
     std::string folder = directory_;
     filenames::FolderListing listing = readNearest(folder);
     // A folder unreadable for now keeps what it showed.
@@ -616,8 +619,6 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     case folderChanged:
         followDisk();
-        if (watch_)
-            watch_->Done();
         result = 0;
         return true;
     case startUnreadable:

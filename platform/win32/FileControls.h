@@ -126,8 +126,8 @@ using TFolderRow = filenames::FolderRow;
 // messages run.
 //
 // The lists follow the disk: a thread waits on the system's change
-// notification for the folder shown and posts to the list, which reads the
-// folder again; the highlighted folder, the selected file and the scroll
+// notifications for the folder shown and its parent and posts to the list,
+// which reads the folder again; the highlighted folder, the selected file and the scroll
 // positions stay where their entries remain. A folder that vanishes while
 // shown gives way to the nearest folder above it that can still be read.
 //
