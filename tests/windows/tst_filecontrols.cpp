@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <windowsx.h>
 
 using testsupport::nameOf;
@@ -664,6 +665,33 @@ TEST_P(ListsFollowTheDisk, AndKeepTheSelection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ListsFollowTheDisk, ::testing::ValuesIn(changeRows), RowName());
+
+// Counts how often a list box is emptied to be filled again: one reading each.
+LRESULT CALLBACK countReadings(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                               UINT_PTR /*id*/, DWORD_PTR readings) {
+    if (message == LB_RESETCONTENT)
+        ++*reinterpret_cast<int*>(readings);
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+TEST_F(FileControls, ABurstOfChangesIsReadAFewTimes) {
+    ASSERT_TRUE(make({"shown\\"}));
+    const auto browser = browse();
+    ASSERT_TRUE(browser->DirList->setDirectory(path("shown")));
+    const HWND files = browser->FileList->Handle();
+    int readings = 0;
+    ASSERT_TRUE(SetWindowSubclass(files, &countReadings, 1, reinterpret_cast<DWORD_PTR>(&readings)));
+
+    constexpr int copied = 1000;
+    for (int file = 0; file < copied; ++file)
+        ASSERT_TRUE(put(folder_.path("shown\\copy" + std::to_string(file) + ".icl"), "icons"));
+
+    EXPECT_TRUE(runMessagesUntil([&] { return SendMessageW(files, LB_GETCOUNT, 0, 0) == copied; }));
+    RemoveWindowSubclass(files, &countReadings, 1);
+    // Each reading follows a pause that gathers the changes after it: a few
+    // readings, however slowly the files arrive, not one per file.
+    EXPECT_LT(readings, copied / 10);
+}
 
 TEST_F(FileControls, DeepFolderListScrollsSidewaysToItsName) {
     std::string deep;
