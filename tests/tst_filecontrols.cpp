@@ -155,7 +155,14 @@ enum class Entry {
 
 enum class OpenBy { DoubleClick, Enter, Return };
 
-enum class Change { AddFile, RemoveFile, AddFolder, RemoveShown, RenameShown, RemoveShownAndMoveParent };
+enum class Change {
+    AddFile,
+    RemoveFile,
+    AddFolder,
+    RemoveShown,
+    RenameShown,
+    RemoveShownAndMoveParent
+};
 
 } // namespace
 
@@ -784,16 +791,15 @@ private slots:
                                       << (files + QStringList{"new.icl"});
         QTest::newRow("a file removed") << Change::RemoveFile << "middle/shown"
                                         << QStringList{"sub"} << QStringList{"b.icl", "c.icl"};
-        QTest::newRow("a folder added") << Change::AddFolder << "middle/shown"
-                                        << QStringList{"new folder", "sub"} << files;
+        QTest::newRow("a folder added")
+            << Change::AddFolder << "middle/shown" << QStringList{"new folder", "sub"} << files;
         QTest::newRow("the folder shown removed")
             << Change::RemoveShown << "middle" << QStringList{"other"} << QStringList{"up.icl"};
         QTest::newRow("the folder shown renamed")
             << Change::RenameShown << "middle" << QStringList{"other", "renamed"}
             << QStringList{"up.icl"};
         QTest::newRow("the folder shown removed, its parent moved away")
-            << Change::RemoveShownAndMoveParent << "" << QStringList{"elsewhere"}
-            << QStringList{};
+            << Change::RemoveShownAndMoveParent << "" << QStringList{"elsewhere"} << QStringList{};
     }
 
     void listsFollowTheDisk() {

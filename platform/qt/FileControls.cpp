@@ -372,9 +372,8 @@ void TDirectoryListBox::listIfStale() {
     const int error = listing.error;
     showFolder(std::move(listing));
     if (error != 0)
-        QTimer::singleShot(0, this, [this, folder = directory_, error] {
-            ShowUnreadableFolder(folder, error);
-        });
+        QTimer::singleShot(
+            0, this, [this, folder = directory_, error] { ShowUnreadableFolder(folder, error); });
 }
 
 filenames::FolderListing TDirectoryListBox::read(const std::string& folder) const {
@@ -437,7 +436,8 @@ void TDirectoryListBox::watch() {
     if (parent != directory_)
         folders << QFile::decodeName(QByteArray::fromStdString(parent));
     const QStringList watched = watcher_->directories();
-    if (QSet<QString>(watched.begin(), watched.end()) == QSet<QString>(folders.begin(), folders.end()))
+    if (QSet<QString>(watched.begin(), watched.end()) ==
+        QSet<QString>(folders.begin(), folders.end()))
         return;
     if (!watched.isEmpty())
         watcher_->removePaths(watched);

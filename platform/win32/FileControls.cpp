@@ -341,10 +341,10 @@ public:
         : list_(list)
         , stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         for (const std::string& folder : folders) {
-            const HANDLE change = FindFirstChangeNotificationW(
-                win32::wide(folder).c_str(), FALSE,
-                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
-                    FILE_NOTIFY_CHANGE_ATTRIBUTES);
+            const HANDLE change = FindFirstChangeNotificationW(win32::wide(folder).c_str(), FALSE,
+                                                               FILE_NOTIFY_CHANGE_FILE_NAME |
+                                                                   FILE_NOTIFY_CHANGE_DIR_NAME |
+                                                                   FILE_NOTIFY_CHANGE_ATTRIBUTES);
             // A folder that cannot be watched is still shown, read again
             // whenever it is opened.
             if (change != INVALID_HANDLE_VALUE)
@@ -477,9 +477,9 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
     ShowRows(names);
     if (again) {
         const auto kept = std::ranges::find(rows_, highlightedPath, &TFolderRow::path);
-        SendMessageW(list, LB_SETCURSEL,
-                     static_cast<WPARAM>(kept != rows_.end() ? kept - rows_.begin() : directoryRow_),
-                     0);
+        SendMessageW(
+            list, LB_SETCURSEL,
+            static_cast<WPARAM>(kept != rows_.end() ? kept - rows_.begin() : directoryRow_), 0);
         SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
         fitRowsSideways();
         SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, across), 0);

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 #include <windowsx.h>
 
 using testsupport::nameOf;
@@ -615,7 +615,10 @@ void PrintTo(const ChangeRow& row, std::ostream* out) {
 const ChangeRow changeRows[] = {
     {"a file added", Change::addFile, "shown", {"sub"}, {"a.icl", "b.icl", "c.icl", "new.icl"}},
     {"a file removed", Change::removeFile, "shown", {"sub"}, {"b.icl", "c.icl"}},
-    {"a folder added", Change::addFolder, "shown", {"new folder", "sub"},
+    {"a folder added",
+     Change::addFolder,
+     "shown",
+     {"new folder", "sub"},
      {"a.icl", "b.icl", "c.icl"}},
     {"the folder shown removed", Change::removeShown, "", {"other"}, {"up.icl"}},
 };
@@ -624,8 +627,8 @@ class ListsFollowTheDisk : public FileControls, public ::testing::WithParamInter
 
 TEST_P(ListsFollowTheDisk, AndKeepTheSelection) {
     const ChangeRow& row = GetParam();
-    ASSERT_TRUE(make({"shown\\sub\\", "other\\", "shown\\a.icl", "shown\\b.icl", "shown\\c.icl",
-                      "up.icl"}));
+    ASSERT_TRUE(make(
+        {"shown\\sub\\", "other\\", "shown\\a.icl", "shown\\b.icl", "shown\\c.icl", "up.icl"}));
     const auto browser = browse();
     TDirectoryListBox& folders = *browser->DirList;
     TFileListBox& files = *browser->FileList;
@@ -680,7 +683,8 @@ TEST_F(FileControls, ABurstOfChangesIsReadAFewTimes) {
     ASSERT_TRUE(browser->DirList->setDirectory(path("shown")));
     const HWND files = browser->FileList->Handle();
     int readings = 0;
-    ASSERT_TRUE(SetWindowSubclass(files, &countReadings, 1, reinterpret_cast<DWORD_PTR>(&readings)));
+    ASSERT_TRUE(
+        SetWindowSubclass(files, &countReadings, 1, reinterpret_cast<DWORD_PTR>(&readings)));
 
     constexpr int copied = 1000;
     for (int file = 0; file < copied; ++file)

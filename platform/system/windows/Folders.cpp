@@ -82,7 +82,8 @@ std::optional<Working> working;
 // The system folder ("C:\Windows\System32"), where the current directory
 // can wait: nobody ejects, renames or deletes it.
 std::wstring systemFolder() {
-    return wholeAnswer([](wchar_t* buffer, DWORD size) { return ::GetSystemDirectoryW(buffer, size); });
+    return wholeAnswer(
+        [](wchar_t* buffer, DWORD size) { return ::GetSystemDirectoryW(buffer, size); });
 }
 
 bool isDotOrDotDot(const wchar_t* name) {
@@ -246,9 +247,8 @@ FolderEntries listFolder(const std::string& folder, FilesToo files) {
             if (listsFolder((attributes & FILE_ATTRIBUTE_HIDDEN) != 0,
                             (attributes & FILE_ATTRIBUTE_SYSTEM) != 0))
                 entries.folders.push_back(utf8NameOf(entry.cFileName));
-        }
-        else if (files == FilesToo::yes &&
-                 (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0)
+        } else if (files == FilesToo::yes &&
+                   (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0)
             entries.files.push_back(utf8NameOf(entry.cFileName));
     });
     if (entries.error != 0) {
