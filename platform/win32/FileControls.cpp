@@ -7,6 +7,7 @@
 #include "TForm.h"
 #include "WideText.h"
 
+#include <dbt.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -334,12 +335,16 @@ bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESU
 // Explorer's own do: a folder watched can be renamed or deleted, and it holds
 // its disk no more than an Explorer window showing it. A folder deleted goes
 // only once the last handle on it closes, which is why the list lets go of
-// the watch before it reads the folder again.
+// the watch before it reads the folder again. And as Explorer does, the
+// watch asks to be told when the disk of the first folder is to be removed
+// (a USB stick ejected safely), so that the list can let go of it then.
 class TDirectoryListBox::Watch {
 public:
     Watch(HWND list, const std::vector<std::string>& folders)
         : list_(list)
         , stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        if (!folders.empty())
+            askForRemoval(folders.front());
         for (const std::string& folder : folders) {
             const HANDLE change = FindFirstChangeNotificationW(win32::wide(folder).c_str(), FALSE,
                                                                FILE_NOTIFY_CHANGE_FILE_NAME |
@@ -364,11 +369,30 @@ public:
         }
         for (const HANDLE change : changes_)
             FindCloseChangeNotification(change);
+        if (removal_)
+            UnregisterDeviceNotification(removal_);
+        if (folder_ != INVALID_HANDLE_VALUE)
+            CloseHandle(folder_);
         if (stop_)
             CloseHandle(stop_);
     }
 
 private:
+    // The system tells of a device's removal by a handle on it; this one,
+    // like the change handles, lets the folder be renamed or deleted.
+    void askForRemoval(const std::string& folder) {
+        folder_ = CreateFileW(win32::wide(folder).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (folder_ == INVALID_HANDLE_VALUE)
+            return;
+        DEV_BROADCAST_HANDLE device{};
+        device.dbch_size = sizeof device;
+        device.dbch_devicetype = DBT_DEVTYP_HANDLE;
+        device.dbch_handle = folder_;
+        removal_ = RegisterDeviceNotificationW(list_, &device, DEVICE_NOTIFY_WINDOW_HANDLE);
+    }
+
     void run() const {
         std::vector<HANDLE> awaited{stop_};
         awaited.insert(awaited.end(), changes_.begin(), changes_.end());
@@ -382,6 +406,8 @@ private:
 
     HWND list_;
     HANDLE stop_;
+    HANDLE folder_ = INVALID_HANDLE_VALUE;
+    HDEVNOTIFY removal_ = nullptr;
     std::vector<HANDLE> changes_;
     std::thread thread_;
 };
@@ -530,7 +556,7 @@ void TDirectoryListBox::fitRowsSideways() const {
 
 void TDirectoryListBox::watch() {
     const HWND list = Handle();
-    if (!list || (watch_ && watched_ == directory_))
+    if (!list || diskLeaving_ || (watch_ && watched_ == directory_))
         return;
     // The folder for what it holds; its parent for the folder itself, whose
     // renaming or removal its own watch need not report.
@@ -620,6 +646,20 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case folderChanged:
         followDisk();
         result = 0;
+        return true;
+    case WM_DEVICECHANGE:
+        // The disk of the folder shown is to be removed: the watch lets go of
+        // it, and the list reads again once the disk has gone, or stayed.
+        if (wParam == DBT_DEVICEQUERYREMOVE) {
+            diskLeaving_ = true;
+            watch_.reset();
+        } else if (wParam == DBT_DEVICEQUERYREMOVEFAILED || wParam == DBT_DEVICEREMOVECOMPLETE) {
+            diskLeaving_ = false;
+            PostMessageW(Handle(), folderChanged, 0, 0);
+        } else {
+            return false;
+        }
+        result = TRUE;
         return true;
     case startUnreadable:
         ShowUnreadableFolder(directory_, static_cast<int>(wParam));

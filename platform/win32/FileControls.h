@@ -188,6 +188,8 @@ private:
     std::string directory_;
     std::unique_ptr<Watch> watch_;
     std::string watched_;
+    // The disk of the folder shown is being removed: nothing is watched on it.
+    bool diskLeaving_ = false;
     std::vector<TFolderRow> rows_;
     // The row of directory_, highlighted while no other folder is being opened.
     int directoryRow_ = -1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <commctrl.h>
+#include <dbt.h>
 #include <windows.h>
 #include <windowsx.h>
 
@@ -595,6 +596,31 @@ TEST_F(FileControls, TheFolderShownCanBeRenamedWhileShown) {
         << folders.Directory();
     EXPECT_EQ(subfolderNames(folders), Names{"renamed"});
     EXPECT_EQ(browser->FileList->Directory(), root_);
+}
+
+// Asked whether its disk may go (a USB stick ejected safely), the list lets
+// go of the folder shown, as Explorer does, and reads again once it is gone.
+TEST_F(FileControls, TheFolderShownIsLetGoWhenItsDiskIsToBeRemoved) {
+    ASSERT_TRUE(make({"shown\\", "shown\\a.icl", "other\\"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    ASSERT_TRUE(folders.setDirectory(path("shown")));
+    DEV_BROADCAST_HANDLE device{};
+    device.dbch_size = sizeof device;
+    device.dbch_devicetype = DBT_DEVTYP_HANDLE;
+
+    EXPECT_EQ(SendMessageW(folders.Handle(), WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE,
+                           reinterpret_cast<LPARAM>(&device)),
+              TRUE);
+    // A folder removed goes once no handle is left on it: none of the list's is.
+    ASSERT_EQ(fs::remove_all(folder_.path("shown")), 2u);
+    EXPECT_FALSE(sys::exists(path("shown")));
+
+    SendMessageW(folders.Handle(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                 reinterpret_cast<LPARAM>(&device));
+    EXPECT_TRUE(runMessagesUntil([&] { return folders.Directory() == root_; }))
+        << folders.Directory();
+    EXPECT_EQ(subfolderNames(folders), Names{"other"});
 }
 
 enum class Change { addFile, removeFile, addFolder, removeShown };
