@@ -93,6 +93,16 @@ const StartRow startRows[] = {
     {"FirstRunCancelled", std::nullopt, {cancel}, false, "not defined!!!", "", std::nullopt, {}},
     {"FirstRunChosen", std::nullopt, {newWincmd}, false, newWincmd, newWincmd, newWincmd, {}},
     {"StoredEmptyValueAsksAgain", "", {newWincmd}, false, newWincmd, newWincmd, newWincmd, {}},
+    // As a hand-edited file may hold it: the file beside the settings file,
+    // not one in whatever folder is browsed; the stored value stays as it is.
+    {"StoredRelativePathLiesBesideTheSettingsFile",
+     "wincmd.ini",
+     {},
+     false,
+     "/program/wincmd.ini",
+     "/program/wincmd.ini",
+     "wincmd.ini",
+     {}},
     // The handler ends at the failed write; the window is still made.
     {"FirstRunChosenSettingsUnwritable",
      std::nullopt,
