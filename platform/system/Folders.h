@@ -25,11 +25,11 @@ int setCurrentDirectory(const std::string& folder);
 // The folder a relative name such as "./" names for this program: the folder
 // its file browser shows, kept as the program's own state rather than as the
 // process's current directory. The system holds the current directory open:
-// on Windows without delete sharing, so that a folder shown could be neither
-// renamed nor deleted, nor its USB stick ejected; on Linux it keeps a mount
-// busy. Until setWorkingFolder is first called, and again whenever the
-// current directory has been moved since by other means, the working folder
-// is the current directory itself.
+// on Windows without delete sharing, so that a folder made current can be
+// neither renamed nor deleted, nor its USB stick ejected; on Linux it keeps
+// its mount busy. Until setWorkingFolder is first called, and again whenever
+// the current directory has been moved since by other means, the working
+// folder is the current directory itself.
 std::string workingFolder();
 
 // Makes `folder` (absolute) the working folder, and leaves the process's
