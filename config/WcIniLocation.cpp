@@ -42,13 +42,18 @@ bool refusedAsWcIni(const std::string& wcIniPath) {
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
     IniOpen1->setTitle("Select the location of WINCMD.INI");
-    // ".\" on Windows: the current directory at the moment the dialog runs.
+    // ".\" on Windows: the folder the browser shows at the moment the dialog runs.
     IniOpen1->setInitialDir(std::string{'.', paths::separatorOf()});
     IniOpen1->setOptions(TOpenDialog::ofAllowMultiSelect);
     IniOpen1->setFilter("WINCMD.INI file|wincmd.ini");
 
-    SettingsIni = std::make_unique<TIniFile>(settings::settingsFileName());
-    WcIniPath = SettingsIni->ReadString(settingsSection, settingsKey, "");
+    const std::string settingsFile = settings::settingsFileName();
+    SettingsIni = std::make_unique<TIniFile>(settingsFile);
+    // A relative path, as only a hand-edited file holds, names the file
+    // beside the settings file: taken from the folder the browser shows, it
+    // would name a new WINCMD.INI wherever the user happens to browse.
+    WcIniPath = paths::resolvedIn(paths::folderOf(settingsFile),
+                                  SettingsIni->ReadString(settingsSection, settingsKey, ""));
     SettingsIni.reset();
 
     if (WcIniPath.empty()) {

@@ -1,9 +1,11 @@
 // The four linked file controls on real folders: what the file list shows and
-// hands on, how the folder list moves the process's current directory, which
+// hands on, how the folder list moves the working folder and leaves the
+// process's current directory alone, how both lists follow the disk, which
 // mounts are drives and how drives remember their folders, and the filter.
 
 #include "FileControls.h"
 #include "Files.h"
+#include "Folders.h"
 #include "Mouse.h"
 #include "NameText.h"
 #include "TemporaryFolder.h"
@@ -14,12 +16,14 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +40,7 @@ template <> inline char* toString(const std::string& text) {
 
 namespace {
 
-std::string currentDirectory() {
+std::string processDirectory() {
     const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
     return path ? std::string(path.get()) : std::string();
 }
@@ -71,6 +75,39 @@ int rowOfPath(const QAbstractItemModel& model, const std::string& path) {
         if (rowPath(model, row) == path)
             return row;
     return -1;
+}
+
+// The texts of the rows after the row of `folder`: the folders inside it.
+QStringList subfolderNames(const QAbstractItemModel& model, const std::string& folder) {
+    QStringList names;
+    for (int row = rowOfPath(model, folder) + 1; row < model.rowCount(); ++row)
+        names << model.index(row, 0).data().toString();
+    return names;
+}
+
+// Where the folder list draws the icon and name of its highlighted row, in
+// its viewport: the row indented 8 pixels a level, as the window's design has it.
+std::pair<int, int> highlightedSpan(const TDirectoryListBox& folders) {
+    const QModelIndex row = folders.currentIndex();
+    const int start =
+        folders.visualRect(row).left() + 8 * row.data(TDirectoryListBox::DepthRole).toInt();
+    const int end = start + folders.iconSize().width() +
+                    folders.fontMetrics().horizontalAdvance(row.data().toString());
+    return {start, end};
+}
+
+QString nameBounds(const TDirectoryListBox& folders) {
+    const auto [start, end] = highlightedSpan(folders);
+    return QString("name from %1 to %2 in a width of %3")
+        .arg(start)
+        .arg(end)
+        .arg(folders.viewport()->width());
+}
+
+bool nameInView(const TDirectoryListBox& folders) {
+    const auto [start, end] = highlightedSpan(folders);
+    // A few pixels of margin beside the text may fall outside.
+    return start >= 0 && end <= folders.viewport()->width() + 8;
 }
 
 // Reads and closes every message box that opens while a blocking call runs.
@@ -118,10 +155,20 @@ enum class Entry {
 
 enum class OpenBy { DoubleClick, Enter, Return };
 
+enum class Change {
+    AddFile,
+    RemoveFile,
+    AddFolder,
+    RemoveShown,
+    RenameShown,
+    RemoveShownAndMoveParent
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(OpenBy)
+Q_DECLARE_METATYPE(Change)
 
 using testsupport::makeFile;
 using testsupport::makeFolder;
@@ -143,7 +190,7 @@ class TestFileControls : public QObject {
 
 private slots:
     void init() {
-        savedDirectory_ = currentDirectory();
+        savedDirectory_ = processDirectory();
         folder_ = std::make_unique<testsupport::TemporaryFolder>();
         QVERIFY(folder_->isValid());
     }
@@ -552,7 +599,7 @@ private slots:
             QTest::keyClick(&folders, openBy == OpenBy::Enter ? Qt::Key_Enter : Qt::Key_Return);
         }
 
-        QCOMPARE(currentDirectory(), targetPath);
+        QCOMPARE(sys::workingFolder(), targetPath);
         QCOMPARE(folders.Directory(), targetPath);
         QCOMPARE(fileList.Directory(), targetPath);
         QCOMPARE(listed(fileList), files);
@@ -568,7 +615,7 @@ private slots:
         QVERIFY(row > 0);
 
         QVERIFY(list.setDirectory(rowPath(*list.model(), row)));
-        QCOMPARE(currentDirectory(), folder);
+        QCOMPARE(sys::workingFolder(), folder);
         QCOMPARE(list.Directory(), folder);
     }
 
@@ -608,7 +655,7 @@ private slots:
         QVERIFY2(boxes.texts.front().contains(pathOf(locked)), qPrintable(boxes.texts.front()));
         QVERIFY2(boxes.texts.front().contains(QString::fromLocal8Bit(std::strerror(error))),
                  qPrintable(boxes.texts.front()));
-        QCOMPARE(currentDirectory(), path("start"));
+        QCOMPARE(sys::workingFolder(), path("start"));
         QCOMPARE(folders.Directory(), path("start"));
         QCOMPARE(rowTexts(*folders.model()), rowsBefore);
         QCOMPARE(fileList.Directory(), path("start"));
@@ -656,6 +703,208 @@ private slots:
         const QModelIndexList highlighted = folders.selectionModel()->selectedIndexes();
         QCOMPARE(highlighted.size(), 1);
         QCOMPARE(highlighted.front().row(), startRow);
+    }
+
+    // --- The folder shown is the browser's own --------------------------------
+
+    void theFolderShownIsNotHeld() {
+        QVERIFY(makeFolder(path("start")));
+        QVERIFY(makeFolder(path("start/shown")));
+        QVERIFY(::chdir(path("start").c_str()) == 0);
+        TDirectoryListBox folders;
+        TFileListBox fileList;
+        folders.setFileList(&fileList);
+        folders.resolveLinks(folders);
+        QCOMPARE(folders.Directory(), path("start"));
+        QCOMPARE(sys::workingFolder(), path("start"));
+        QCOMPARE(processDirectory(), std::string("/"));
+
+        QVERIFY(folders.setDirectory(path("start/shown")));
+
+        // A current directory in the folder shown would keep its disk busy
+        // for umount, and make "./" follow every step of the browser.
+        QCOMPARE(processDirectory(), std::string("/"));
+        QCOMPARE(sys::workingFolder(), path("start/shown"));
+        QCOMPARE(fileList.Directory(), path("start/shown"));
+        QCOMPARE(::rename(path("start/shown").c_str(), path("start/renamed").c_str()), 0);
+    }
+
+    void startingFolderThatCannotBeRead() {
+        QVERIFY(makeFolder(path("closed")));
+        QVERIFY(makeFile(path("closed/inside.icl")));
+        QVERIFY(::chdir(path("closed").c_str()) == 0);
+        // As a folder of another user's at 0711 is to this one: it may be entered, not read.
+        QVERIFY(lock(path("closed"), 0100));
+        MessageBoxCloser boxes;
+
+        QWidget window;
+        auto* folders = new TDirectoryListBox(&window);
+        auto* fileList = new TFileListBox(folders);
+        folders->setFileList(fileList);
+        folders->resolveLinks(window);
+        window.show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 10000);
+        QVERIFY2(boxes.texts.front().startsWith("Cannot open the folder \"" +
+                                                pathOf(path("closed")) + "\""),
+                 qPrintable(boxes.texts.front()));
+        QVERIFY2(boxes.texts.front().contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                 qPrintable(boxes.texts.front()));
+        // The way down to it is still shown, the folder itself highlighted.
+        QCOMPARE(rowPath(*folders->model(), folders->currentIndex().row()), path("closed"));
+        QCOMPARE(fileList->Count(), 0);
+        QTest::qWait(50);
+        QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    void deepFolderNameScrolledIntoView() {
+        std::string deep = root();
+        for (int level = 1; level <= 30; ++level) {
+            deep += "/level" + std::to_string(level);
+            QVERIFY(makeFolder(deep));
+        }
+        QVERIFY(makeFolder(deep + "/inner"));
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+
+        QVERIFY(folders.setDirectory(deep));
+
+        QCOMPARE(rowPath(*folders.model(), folders.currentIndex().row()), deep);
+        QVERIFY2(nameInView(folders), qPrintable(nameBounds(folders)));
+
+        // Back near the top, where the rows fit, nothing is scrolled away.
+        QVERIFY(folders.setDirectory("/"));
+        QCOMPARE(folders.horizontalScrollBar()->value(), 0);
+    }
+
+    // --- Following the disk -------------------------------------------------
+
+    void listsFollowTheDisk_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("shownAfter"); // under the test's root; empty for the root
+        QTest::addColumn<QStringList>("foldersAfter");
+        QTest::addColumn<QStringList>("filesAfter");
+
+        const QStringList files{"a.icl", "b.icl", "c.icl"};
+        QTest::newRow("a file added") << Change::AddFile << "middle/shown" << QStringList{"sub"}
+                                      << (files + QStringList{"new.icl"});
+        QTest::newRow("a file removed") << Change::RemoveFile << "middle/shown"
+                                        << QStringList{"sub"} << QStringList{"b.icl", "c.icl"};
+        QTest::newRow("a folder added")
+            << Change::AddFolder << "middle/shown" << QStringList{"new folder", "sub"} << files;
+        QTest::newRow("the folder shown removed")
+            << Change::RemoveShown << "middle" << QStringList{"other"} << QStringList{"up.icl"};
+        QTest::newRow("the folder shown renamed")
+            << Change::RenameShown << "middle" << QStringList{"other", "renamed"}
+            << QStringList{"up.icl"};
+        QTest::newRow("the folder shown removed, its parent moved away")
+            << Change::RemoveShownAndMoveParent << "" << QStringList{"elsewhere"} << QStringList{};
+    }
+
+    void listsFollowTheDisk() {
+        QFETCH(Change, change);
+        QFETCH(QString, shownAfter);
+        QFETCH(QStringList, foldersAfter);
+        QFETCH(QStringList, filesAfter);
+        for (const char* folder : {"middle", "middle/shown", "middle/shown/sub", "middle/other"})
+            QVERIFY(makeFolder(path(folder)));
+        for (const char* file :
+             {"middle/shown/a.icl", "middle/shown/b.icl", "middle/shown/c.icl", "middle/up.icl"})
+            QVERIFY(makeFile(path(file)));
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        TFileListBox fileList;
+        fileList.setMask("*.icl");
+        folders.setFileList(&fileList);
+        QVERIFY(folders.setDirectory(path("middle/shown")));
+        fileList.setItemIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+
+        switch (change) {
+        case Change::AddFile:
+            QVERIFY(makeFile(path("middle/shown/new.icl")));
+            break;
+        case Change::RemoveFile:
+            QCOMPARE(::unlink(path("middle/shown/a.icl").c_str()), 0);
+            break;
+        case Change::AddFolder:
+            QVERIFY(makeFolder(path("middle/shown/new folder")));
+            break;
+        case Change::RemoveShown:
+            QCOMPARE(std::filesystem::remove_all(path("middle/shown")), 5u);
+            break;
+        case Change::RenameShown:
+            QCOMPARE(::rename(path("middle/shown").c_str(), path("middle/renamed").c_str()), 0);
+            break;
+        case Change::RemoveShownAndMoveParent:
+            QCOMPARE(std::filesystem::remove_all(path("middle/shown")), 5u);
+            QVERIFY(makeFolder(path("elsewhere")));
+            QCOMPARE(::rename(path("middle").c_str(), path("elsewhere/middle").c_str()), 0);
+            break;
+        }
+
+        const std::string folder = shownAfter.isEmpty() ? root() : path(shownAfter);
+        QTRY_COMPARE_WITH_TIMEOUT(folders.Directory(), folder, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(listed(fileList), filesAfter, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), folder), foldersAfter, 10000);
+        QCOMPARE(fileList.Directory(), folder);
+        QCOMPARE(sys::workingFolder(), folder);
+        // The folder shown stays highlighted, and the file selected before
+        // stays selected where it is still listed.
+        QCOMPARE(rowPath(*folders.model(), folders.currentIndex().row()), folder);
+        if (filesAfter.contains("b.icl"))
+            QCOMPARE(fileList.FileName(), path("middle/shown/b.icl"));
+        else
+            QCOMPARE(fileList.ItemIndex(), -1);
+    }
+
+    void aBurstOfChangesIsReadOnce() {
+        QVERIFY(makeFolder(path("shown")));
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        TFileListBox fileList;
+        fileList.setMask("*.icl");
+        folders.setFileList(&fileList);
+        QVERIFY(folders.setDirectory(path("shown")));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        int readings = 0;
+        connect(fileList.model(), &QAbstractItemModel::modelReset, &fileList,
+                [&readings] { ++readings; });
+
+        constexpr int copied = 1000;
+        for (int file = 0; file < copied; ++file)
+            QVERIFY(makeFile(path("shown/copy" + QString::number(file) + ".icl")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(fileList.Count(), copied, 20000);
+        // Each reading follows a pause that gathers the changes after it: a
+        // few readings, however slowly the files arrive, not one per file.
+        QVERIFY2(readings < copied / 10, qPrintable(QString::number(readings)));
+    }
+
+    void selectionAndScrollingSurviveAChange() {
+        QVERIFY(makeFolder(path("shown")));
+        for (int file = 0; file < 60; ++file)
+            QVERIFY(makeFile(path("shown/f" + QString::number(100 + file) + ".icl")));
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        auto* fileList = new TFileListBox(&shown.window);
+        fileList->setGeometry(150, 0, 145, 209);
+        shown.window.resize(300, 209);
+        fileList->setMask("*.icl");
+        folders.setFileList(fileList);
+        QVERIFY(folders.setDirectory(path("shown")));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        fileList->setItemIndex(40);
+        fileList->scrollTo(fileList->model()->index(40, 0), QAbstractItemView::PositionAtTop);
+        const int scrolled = fileList->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        QVERIFY(makeFile(path("shown/z.icl")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(fileList->Count(), 61, 10000);
+        QCOMPARE(fileList->FileName(), path("shown/f140.icl"));
+        QCOMPARE(fileList->verticalScrollBar()->value(), scrolled);
     }
 
     // --- Drives -------------------------------------------------------------
@@ -799,17 +1048,17 @@ private slots:
 
         QTest::keyClick(&drives, Qt::Key_Down);
         QCOMPARE(drives.DriveIndex(), 1);
-        QCOMPARE(currentDirectory(), path("diskB"));
+        QCOMPARE(sys::workingFolder(), path("diskB"));
         QCOMPARE(folders.Directory(), path("diskB"));
         QCOMPARE(fileList.Directory(), path("diskB"));
 
         QVERIFY(folders.setDirectory(path("diskB/inner")));
         QTest::keyClick(&drives, Qt::Key_Up);
         QCOMPARE(drives.DriveIndex(), 0);
-        QCOMPARE(currentDirectory(), path("diskA/deep"));
+        QCOMPARE(sys::workingFolder(), path("diskA/deep"));
 
         QTest::keyClick(&drives, Qt::Key_Down);
-        QCOMPARE(currentDirectory(), path("diskB/inner"));
+        QCOMPARE(sys::workingFolder(), path("diskB/inner"));
 
         // "diskA" is a name prefix of "diskAB", but only the outer drive holds it.
         QVERIFY(folders.setDirectory(path("diskAB")));
@@ -856,7 +1105,7 @@ private slots:
             QVERIFY2(boxes.texts[i].contains(pathOf(path(reported[i]) + "\"")),
                      qPrintable(boxes.texts[i]));
         QCOMPARE(drives.DriveIndex(), driveIndex);
-        QCOMPARE(currentDirectory(), path(directory));
+        QCOMPARE(sys::workingFolder(), path(directory));
         QCOMPARE(folders.Directory(), path(directory));
     }
 

@@ -3,6 +3,7 @@
 // own shape.
 
 #include "Files.h"
+#include "Folders.h"
 #include "ModalScript.h"
 #include "Mouse.h"
 #include "SettingsFile.h"
@@ -538,7 +539,9 @@ void MainWindowTest::browsingMovesTheFileListAndTheCurrentDirectory() {
 
     QVERIFY(form->DirectoryListBox1->setDirectory(nameOf(root.filePath("icons"))));
 
-    QCOMPARE(currentDirectory(), root.filePath("icons"));
+    // The browser's own folder; the process's current directory holds nothing.
+    QCOMPARE(QString::fromStdString(sys::workingFolder()), root.filePath("icons"));
+    QCOMPARE(currentDirectory(), QString("/"));
     QCOMPARE(QString::fromStdString(form->FileListBox1->Directory()), root.filePath("icons"));
     QStringList listed;
     for (int i = 0; i < form->FileListBox1->Count(); ++i)

@@ -1,6 +1,7 @@
 // The open-file dialog, driven with real keys and clicks from inside its own
 // event loop.
 
+#include "FileControls.h"
 #include "Files.h"
 #include "Mouse.h"
 #include "TOpenDialog.h"
@@ -158,6 +159,7 @@ private slots:
     void previousChoiceOfferedAndEachRunStartsAfresh();
     void initialDir_data();
     void initialDir();
+    void startsInTheFolderTheBrowserShows();
 
 private:
     // "@" at the start of `text` stands for the fixture's root.
@@ -833,6 +835,23 @@ void OpenDialogTest::initialDir() {
     runDialog(dialog, [&](QDialog&) { folder = pathOf(dialog.CurrentFolder()); });
 
     QCOMPARE(folder, underRoot(expected));
+}
+
+// "./" is the folder the file browser shows, though the browser leaves the
+// process's current directory elsewhere, where it holds nothing.
+void OpenDialogTest::startsInTheFolderTheBrowserShows() {
+    makeTree(root_, {"sub/deeper/"});
+    QVERIFY(QDir::setCurrent(root_));
+    TDirectoryListBox browser;
+    QVERIFY(browser.setDirectory(nameOf(underRoot("sub/deeper"))));
+    QCOMPARE(QDir::currentPath(), QString("/"));
+
+    TOpenDialog dialog;
+    dialog.setInitialDir("./");
+    QString folder;
+    runDialog(dialog, [&](QDialog&) { folder = pathOf(dialog.CurrentFolder()); });
+
+    QCOMPARE(folder, underRoot("sub/deeper"));
 }
 
 TOLVANE_TEST_MAIN(OpenDialogTest)

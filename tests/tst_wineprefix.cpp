@@ -3,6 +3,7 @@
 
 #include "FileManagerPath.h"
 #include "Files.h"
+#include "Folders.h"
 #include "ModalScript.h"
 #include "Mouse.h"
 #include "SettingsFile.h"
@@ -269,7 +270,7 @@ void WinePrefixTest::driveBoxOffersTheUserPrefixDrives() {
     QTest::keyClick(&drives, Qt::Key_Down);
     QCOMPARE(drives.currentIndex(), c);
     QCOMPARE(QString::fromStdString(folders.Directory()), driveC);
-    QCOMPARE(QDir::currentPath(), driveC);
+    QCOMPARE(QString::fromStdString(sys::workingFolder()), driveC);
     QDir::setCurrent(startFolder);
 }
 

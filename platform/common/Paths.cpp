@@ -88,6 +88,34 @@ std::string parentFolder(std::string_view path, Style style) {
     return std::string(path.substr(0, std::max(last, root)));
 }
 
+std::string resolvedIn(std::string_view folder, std::string_view path, Style style) {
+    if (path.empty())
+        return {};
+    const std::size_t root = rootLength(path, style);
+    if (root == 0)
+        return childPath(folder, path, style);
+    if (style == Style::posix)
+        return std::string(path);
+    const bool driveRelative = root == 2 && path[1] == ':';
+    if (driveRelative) {
+        const bool sameDrive = folder.size() >= 2 && folder[1] == ':' &&
+                               foldAsciiCase(folder[0]) == foldAsciiCase(path[0]);
+        const std::string_view name = path.substr(2);
+        if (sameDrive)
+            return childPath(folder, name, style);
+        return std::string(path.substr(0, 2)) + separatorOf(style) + std::string(name);
+    }
+    const bool onFoldersDrive = root == 1;
+    if (onFoldersDrive) {
+        // "C:\" or "\\server\share\" without its closing separator, then the path.
+        std::string drive = rootOf(folder, style);
+        while (!drive.empty() && isSeparator(drive.back(), style))
+            drive.pop_back();
+        return drive + std::string(path);
+    }
+    return std::string(path);
+}
+
 bool holdsPath(std::string_view folder, std::string_view path, Style style) {
     const std::size_t root = rootLength(folder, style);
     while (folder.size() > std::max<std::size_t>(root, 1) && isSeparator(folder.back(), style))

@@ -54,6 +54,14 @@ std::string nameOf(std::string_view path, Style style = native);
 // "/" ("/").
 std::string parentFolder(std::string_view path, Style style = native);
 
+// The path `path` names when it is taken from the absolute folder `folder`:
+// an absolute path as it stands, a relative one inside `folder`
+// ("wincmd.ini" in "/home/ann/tools" gives "/home/ann/tools/wincmd.ini"); empty
+// stays empty. On Windows "\wincmd.ini" lies in the root of the drive of
+// `folder`, and the drive-relative "D:wincmd.ini" in `folder` when `folder`
+// is on D:, else in the root of D:.
+std::string resolvedIn(std::string_view folder, std::string_view path, Style style = native);
+
 // Whether the folder `folder` holds `path` or is it, by whole names: "/mnt/a"
 // holds "/mnt/a/b" and "/mnt/a/" but not "/mnt/ab". A closing separator on the
 // folder does not count. On Windows letter case is ignored and either

@@ -11,13 +11,17 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QFileSystemWatcher>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -27,7 +31,14 @@
 #include <utility>
 
 using paths::holdsPath;
-using sys::currentDirectory;
+
+namespace {
+
+// How long a change on the disk waits for the changes that follow it, so
+// that a burst of them costs a few readings of the folder, not one each.
+constexpr int settleMilliseconds = 200;
+
+} // namespace
 
 // Fixes the height of every row, and indents a row by its depth when asked to.
 class RowDelegate : public QStyledItemDelegate {
@@ -39,6 +50,12 @@ public:
 
     void setHeight(int height) { height_ = height; }
     int height() const { return height_; }
+
+    int indent(const QModelIndex& index) const {
+        if (indentStep_ == 0)
+            return 0;
+        return indentStep_ * index.data(TDirectoryListBox::DepthRole).toInt();
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -55,12 +72,6 @@ public:
     }
 
 private:
-    int indent(const QModelIndex& index) const {
-        if (indentStep_ == 0)
-            return 0;
-        return indentStep_ * index.data(TDirectoryListBox::DepthRole).toInt();
-    }
-
     int height_;
     int indentStep_;
 };
@@ -89,6 +100,12 @@ public:
         beginResetModel();
         names_ = std::move(names);
         endResetModel();
+    }
+
+    // The row of `name`; -1 when it is not listed.
+    int rowOf(const std::string& name) const {
+        const auto found = std::ranges::find(names_, name);
+        return found == names_.end() ? -1 : static_cast<int>(found - names_.begin());
     }
 
 private:
@@ -128,6 +145,12 @@ public:
 
     const std::string& path(int row) const { return rows_.at(static_cast<std::size_t>(row)).path; }
 
+    // The row of the folder `path`; -1 when it is not listed.
+    int rowOf(const std::string& path) const {
+        const auto found = std::ranges::find(rows_, path, &FolderRow::path);
+        return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
+    }
+
     void setRows(std::vector<FolderRow> rows) {
         beginResetModel();
         rows_ = std::move(rows);
@@ -147,7 +170,7 @@ TFileListBox::TFileListBox(QWidget* parent)
     , model_(new FileNameModel(this))
     , delegate_(new RowDelegate(16, 0, this))
     , mask_(QStringLiteral("*"))
-    , directory_(currentDirectory()) {
+    , directory_(sys::workingFolder()) {
     setModel(model_);
     setItemDelegate(delegate_);
     setUniformItemSizes(true);
@@ -201,9 +224,18 @@ void TFileListBox::readFolder() const {
 }
 
 void TFileListBox::showFiles(const std::string& folder, std::vector<std::string> names) {
+    const bool again = folder == directory_ && !stale_;
+    const int selected = again ? ItemIndex() : -1;
+    const std::string selectedName = selected >= 0 ? model_->name(selected) : std::string();
+    const int scrolled = verticalScrollBar()->value();
     directory_ = folder;
     stale_ = false;
     model_->setNames(std::move(names));
+    if (!again)
+        return;
+    if (selected >= 0)
+        setItemIndex(model_->rowOf(selectedName));
+    verticalScrollBar()->setValue(scrolled);
 }
 
 int TFileListBox::Count() const {
@@ -254,13 +286,25 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     , model_(new FolderModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
                              style()->standardIcon(QStyle::SP_DirClosedIcon), this))
     , delegate_(new RowDelegate(16, 8, this))
-    , directory_(currentDirectory()) {
+    , watcher_(new QFileSystemWatcher(this))
+    , settle_(new QTimer(this))
+    , directory_(sys::workingFolder()) {
     setModel(model_);
     setItemDelegate(delegate_);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setItemHeight(16);
+    // Deep folders are indented out of view: the list scrolls sideways by pixels.
+    setHorizontalScrollMode(ScrollPerPixel);
     connect(this, &QAbstractItemView::doubleClicked, this, &TDirectoryListBox::openItem);
+    settle_->setSingleShot(true);
+    settle_->setInterval(settleMilliseconds);
+    // The first change of a burst starts the pause; the rest fall into it.
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!settle_->isActive())
+            settle_->start();
+    });
+    connect(settle_, &QTimer::timeout, this, &TDirectoryListBox::followDisk);
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;
@@ -280,20 +324,17 @@ void TDirectoryListBox::setFileList(TFileListBox* fileList) {
 }
 
 bool TDirectoryListBox::setDirectory(const std::string& folder) {
-    // Read before entering: a folder that can be entered but not read must
-    // not become the current directory.
+    // A folder that cannot be read is not entered: half a move would show
+    // the path of one folder over the contents of another.
     filenames::FolderListing listing = read(folder);
-    int error = listing.error;
-    if (error == 0)
-        error = sys::setCurrentDirectory(folder);
-    if (error != 0) {
-        ShowUnreadableFolder(folder, error);
+    if (listing.error != 0) {
+        ShowUnreadableFolder(folder, listing.error);
         // The highlight goes back to the folder whose contents are shown.
         if (directoryRow_ >= 0)
             setCurrentIndex(model_->index(directoryRow_));
         return false;
     }
-    directory_ = currentDirectory();
+    directory_ = sys::fullFolderPath(folder);
     showFolder(std::move(listing));
     emit DirectoryChanged(directory_);
     return true;
@@ -321,9 +362,18 @@ void TDirectoryListBox::showEvent(QShowEvent* event) {
 }
 
 void TDirectoryListBox::listIfStale() {
-    // The starting folder may be unreadable: the path to it is still shown.
-    if (stale_)
-        showFolder(read(directory_));
+    if (!stale_)
+        return;
+    // A starting folder gone (a current directory deleted under the program)
+    // gives way to the nearest one there; one that cannot be read still
+    // shows the way down to it, and says why its lists are empty once the
+    // window can be seen.
+    filenames::FolderListing listing = readNearest(directory_);
+    const int error = listing.error;
+    showFolder(std::move(listing));
+    if (error != 0)
+        QTimer::singleShot(
+            0, this, [this, folder = directory_, error] { ShowUnreadableFolder(folder, error); });
 }
 
 filenames::FolderListing TDirectoryListBox::read(const std::string& folder) const {
@@ -338,14 +388,87 @@ void TDirectoryListBox::openItem(const QModelIndex& index) {
 }
 
 void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
+    // The same folder read again keeps the highlighted row, where it is still
+    // listed, and the scroll position.
+    const bool again = !stale_ && directoryRow_ >= 0 && model_->path(directoryRow_) == directory_;
+    const QModelIndex highlighted = currentIndex();
+    const std::string highlightedPath =
+        again && highlighted.isValid() ? model_->path(highlighted.row()) : std::string();
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+
     std::vector<FolderRow> rows = filenames::folderRows(directory_, std::move(listing.subfolders));
     // The list's own folder is the last of the open rows, the way down to it.
     directoryRow_ = static_cast<int>(std::ranges::count_if(rows, &FolderRow::open)) - 1;
     model_->setRows(std::move(rows));
     stale_ = false;
-    setCurrentIndex(model_->index(directoryRow_));
+    const int kept = again ? model_->rowOf(highlightedPath) : -1;
+    setCurrentIndex(model_->index(kept >= 0 ? kept : directoryRow_));
+    if (again) {
+        horizontalScrollBar()->setValue(scrolled.x());
+        verticalScrollBar()->setValue(scrolled.y());
+    } else {
+        scrollToDirectoryName();
+    }
+    sys::setWorkingFolder(directory_);
+    watch();
     if (fileList_)
         fileList_->showFiles(directory_, std::move(listing.files));
+}
+
+void TDirectoryListBox::scrollToDirectoryName() {
+    // The scroll range follows the rows' widths only once they are laid out.
+    executeDelayedItemsLayout();
+    const QModelIndex row = model_->index(directoryRow_);
+    if (!row.isValid())
+        return;
+    const int nameStart = delegate_->indent(row);
+    const int rowEnd = sizeHintForIndex(row).width();
+    // The name's end in view where the row fits; else, its start.
+    horizontalScrollBar()->setValue(
+        std::clamp(rowEnd - viewport()->width(), 0, std::max(nameStart, 0)));
+}
+
+void TDirectoryListBox::watch() {
+    // The folder for what it holds; its parent for the folder itself, whose
+    // renaming its own watch does not report.
+    QStringList folders{QFile::decodeName(QByteArray::fromStdString(directory_))};
+    const std::string parent = paths::parentFolder(directory_);
+    if (parent != directory_)
+        folders << QFile::decodeName(QByteArray::fromStdString(parent));
+    const QStringList watched = watcher_->directories();
+    if (QSet<QString>(watched.begin(), watched.end()) ==
+        QSet<QString>(folders.begin(), folders.end()))
+        return;
+    if (!watched.isEmpty())
+        watcher_->removePaths(watched);
+    // A folder that cannot be watched (no inotify watch left, a name the
+    // toolkit cannot carry) is still shown, read again whenever it is opened.
+    watcher_->addPaths(folders);
+}
+
+filenames::FolderListing TDirectoryListBox::readNearest(std::string& folder) const {
+    filenames::FolderListing listing = read(folder);
+    // A folder still there but unreadable is reported, not left.
+    if (listing.error == 0 || sys::isFolder(folder))
+        return listing;
+    while (listing.error != 0 && paths::parentFolder(folder) != folder) {
+        folder = paths::parentFolder(folder);
+        listing = read(folder);
+    }
+    return listing;
+}
+
+void TDirectoryListBox::followDisk() {
+    std::string folder = directory_;
+    filenames::FolderListing listing = readNearest(folder);
+    // A folder unreadable for now keeps what it showed.
+    if (listing.error != 0)
+        return;
+    const bool moved = folder != directory_;
+    directory_ = folder;
+    showFolder(std::move(listing));
+    if (moved)
+        emit DirectoryChanged(directory_);
 }
 
 // ---------------------------------------------------------------------------
@@ -432,7 +555,7 @@ void TDriveComboBox::setDrives(std::vector<TDrive> drives) {
         2 * (view()->frameWidth() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
     view()->setMinimumWidth(widest + margins + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setCurrentIndex(-1);
-    followDirectory(dirList_ ? dirList_->Directory() : currentDirectory());
+    followDirectory(dirList_ ? dirList_->Directory() : sys::workingFolder());
 }
 
 void TDriveComboBox::setFileManagerIni(const std::string& wincmdIni) {

@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QPointer>
 
+class QFileSystemWatcher;
+class QTimer;
+
 #include <string>
 #include <vector>
 
@@ -41,7 +44,7 @@ public:
 
     void setItemHeight(int height);
 
-    // The listed folder; starts as the process's current directory.
+    // The listed folder; starts as the working folder (sys::workingFolder).
     const std::string& Directory() const { return directory_; }
     void setDirectory(const std::string& folder);
 
@@ -70,7 +73,9 @@ private:
     void relist();
     void listIfStale() const;
     void readFolder() const;
-    // The files of `folder` that match the mask, read by the linked folder list.
+    // The files of `folder` that match the mask, read by the linked folder
+    // list. The same folder read again keeps the selected entry, where it is
+    // still listed, and the scroll position.
     void showFiles(const std::string& folder, std::vector<std::string> names);
 
     FileNameModel* model_;
@@ -83,10 +88,24 @@ private:
 
 // Shows the folders along the path of its directory and the folders inside it,
 // hidden ones included. Opening a folder (double-click or Enter) makes it the
-// process's current directory and the list's directory, and passes it on to
-// the linked file list. The starting folder is read once the window's
-// controls are linked (or when the list is first shown): one reading serves
-// both lists.
+// list's directory and the program's working folder (sys::workingFolder),
+// and passes it on to the linked file list; the process's current directory
+// stays where it holds nothing, so that the folder shown can be renamed or
+// deleted and its disk unmounted. The starting folder is the working folder,
+// read once the window's controls are linked (or when the list is first
+// shown): one reading serves both lists. A starting folder that cannot be
+// read shows the way down to it and is reported once the event loop runs.
+//
+// The lists follow the disk: the folder shown and its parent are watched
+// (inotify, through QFileSystemWatcher), and a change read again after a
+// short pause, so that a burst of changes, a copy of a thousand files, costs
+// a few readings. The
+// highlighted folder, the selected file and the scroll positions stay where
+// their entries remain. A folder that vanishes while shown gives way to the
+// nearest folder above it that can still be read.
+//
+// The list scrolls sideways so that its own folder's name is in view, however
+// deep the folder lies.
 class TDirectoryListBox : public TCustomListBox, public TLinkedControl, public TObject {
     Q_OBJECT
 
@@ -105,7 +124,7 @@ public:
     void setFileList(const QString& name) { fileListName_ = name; }
     void setFileList(TFileListBox* fileList);
 
-    // As getcwd() gives it, so symbolic links on the way are resolved.
+    // Absolute, with symbolic links on the way resolved (sys::fullFolderPath).
     const std::string& Directory() const { return directory_; }
 
     // Moves to `folder`. A folder that cannot be entered or read leaves the
@@ -128,10 +147,22 @@ private:
     void listIfStale();
     // Reads `folder`, with the files the linked file list shows.
     filenames::FolderListing read(const std::string& folder) const;
+    // Shows `listing` of directory_, which becomes the working folder and the
+    // folder watched.
     void showFolder(filenames::FolderListing listing);
+    void watch();
+    // Reads `folder`, or, when it is gone, the nearest folder above it that
+    // can be read, which `folder` then names.
+    filenames::FolderListing readNearest(std::string& folder) const;
+    // Reads the folder shown again after a change on the disk.
+    void followDisk();
+    void scrollToDirectoryName();
 
     FolderModel* model_;
     RowDelegate* delegate_;
+    QFileSystemWatcher* watcher_;
+    // Gathers a burst of changes into one reading.
+    QTimer* settle_;
     std::string directory_;
     // The row of directory_, highlighted while no other folder is being opened.
     int directoryRow_ = -1;

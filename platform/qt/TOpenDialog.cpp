@@ -258,10 +258,11 @@ bool TOpenDialog::Execute() {
                                     ? QAbstractItemView::ExtendedSelection
                                     : QAbstractItemView::SingleSelection);
     loadFileTypes();
-    // InitialDir is read now: "./" names the current directory of this moment.
+    // InitialDir is read now: "./" names the working folder of this moment,
+    // the folder the browser shows.
     const std::string start =
-        resolvedPath(sys::currentDirectory(), initialDir_.empty() ? "." : initialDir_);
-    if (!goTo(start, false) && !goTo(sys::currentDirectory(), false))
+        resolvedPath(sys::workingFolder(), initialDir_.empty() ? "." : initialDir_);
+    if (!goTo(start, false) && !goTo(sys::workingFolder(), false))
         goTo("/", false);
     offer(displayName(fileName_),
           fileName_.empty() ? std::vector<std::string>{} : std::vector<std::string>{fileName_});

@@ -3,8 +3,8 @@
 // The open-file dialog: a modal dialog of our own, so that every point of its
 // behaviour holds on any desktop.
 //
-// It starts in InitialDir (taken at the moment it runs; "./" is the process's
-// current directory) with FileName offered as the starting name. It lists the
+// It starts in InitialDir (taken at the moment it runs; "./" is the working
+// folder, sys::workingFolder) with FileName offered as the starting name. It lists the
 // folders of its current folder (hidden ones too) and the files that match
 // the chosen file type, letter case ignored. Several files can be chosen at
 // once when Options hold ofAllowMultiSelect. A typed name is accepted whether

@@ -22,6 +22,28 @@ std::string currentDirectory();
 // Makes `folder` the process's current directory: 0, or why not.
 int setCurrentDirectory(const std::string& folder);
 
+// The folder a relative name such as "./" names for this program: the folder
+// its file browser shows, kept as the program's own state rather than as the
+// process's current directory. The system holds the current directory open:
+// on Windows without delete sharing, so that a folder made current can be
+// neither renamed nor deleted, nor its USB stick ejected; on Linux it keeps
+// its mount busy. Until setWorkingFolder is first called, and again whenever
+// the current directory has been moved since by other means, the working
+// folder is the current directory itself.
+std::string workingFolder();
+
+// Makes `folder` (absolute) the working folder, and leaves the process's
+// current directory where it holds nothing a user would want to remove: "/"
+// on Linux, the system folder on Windows (which the system searches first
+// for its libraries anyway, so it also invites no planted one).
+void setWorkingFolder(const std::string& folder);
+
+// The absolute form of the folder `folder`, as the current directory would
+// read once there: on Linux with ".", ".." and symbolic links resolved; on
+// Windows with "." and ".." resolved, "\" for "/", and no closing separator
+// but a root's. `folder` as it stands when the system cannot tell.
+std::string fullFolderPath(const std::string& folder);
+
 // Whether `path` names a folder, after following symbolic links.
 bool isFolder(const std::string& path);
 
@@ -49,10 +71,23 @@ std::optional<std::string> environmentVariable(const std::string& name);
 // Linux; %USERPROFILE% on Windows.
 std::string homeFolder();
 
+// Whether a folder list shows a subfolder that the system marks hidden and
+// system or not. As the system's own file dialogs do by default on Windows, a
+// folder both hidden and system is left out: the legacy junctions of a
+// profile ("Application Data", "My Documents") and, in C:\, "Documents and
+// Settings", "System Volume Information", "$Recycle.Bin", each of which ends
+// in "Access is denied" when opened. A folder merely hidden, such as AppData,
+// is shown. Linux marks no folder so: a hidden ".name" is listed, so that a
+// Wine prefix in ~/.wine can be reached.
+constexpr bool listsFolder(bool hidden, bool system) {
+    return !(hidden && system);
+}
+
 // What a folder holds for a file browser, unsorted.
 struct FolderEntries {
-    // Every subfolder, hidden ones too (a Wine prefix lives in ~/.wine), but
-    // not "." and "..". A symbolic link counts as what it leads to.
+    // Every subfolder that listsFolder() takes, hidden ones too (a Wine
+    // prefix lives in ~/.wine), but not "." and "..". A symbolic link counts
+    // as what it leads to.
     std::vector<std::string> folders;
     // The ordinary files: regular ones (after following a symbolic link), not
     // hidden. Hidden is a name starting with "." on Linux, the hidden or

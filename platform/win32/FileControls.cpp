@@ -7,6 +7,7 @@
 #include "TForm.h"
 #include "WideText.h"
 
+#include <dbt.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -26,6 +28,15 @@ constexpr int indentStep = 8;
 constexpr int glyphGrid = 16;
 // A drop-down list opens this many rows deep before it scrolls.
 constexpr int droppedRows = 8;
+
+// Posted by a folder list's watch when the folder shown has changed.
+constexpr UINT folderChanged = WM_APP + 0x7410;
+// Posted by a folder list to itself when its starting folder cannot be read:
+// `wParam` is the system's reason.
+constexpr UINT startUnreadable = WM_APP + 0x7411;
+// How long a change on the disk waits for the changes that follow it, so
+// that a burst of them costs a few readings of the folder, not one each.
+constexpr DWORD settleMilliseconds = 200;
 
 // The system's own "There is no disk in the drive" box stays away while a
 // drive is asked: the browser reports a drive it cannot read itself, once.
@@ -48,14 +59,16 @@ std::wstring driveOf(const std::string& root) {
     return win32::wide(root.substr(0, 2));
 }
 
-// The folder the system keeps as the current one of the drive at `root`
-// ("D:" resolves to it); the root when it keeps none.
+// The folder kept as the current one of the drive at `root` ("=D:", where
+// the system and the command prompt keep it); the root when none is kept.
+// Read from the variable itself: the process's current directory waits in
+// the system folder, which would otherwise stand for its whole drive.
 std::string currentFolderOfDrive(const std::string& root) {
-    const std::wstring drive = driveOf(root);
+    const std::wstring variable = L"=" + driveOf(root);
     std::wstring folder(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetFullPathNameW(drive.c_str(), static_cast<DWORD>(folder.size()),
-                                              folder.data(), nullptr);
+        const DWORD length = GetEnvironmentVariableW(variable.c_str(), folder.data(),
+                                                     static_cast<DWORD>(folder.size()));
         if (length == 0)
             return root;
         if (length < folder.size()) {
@@ -189,7 +202,7 @@ void TCustomListBox::ShowRows(const std::vector<std::string>& rows) const {
 
 TFileListBox::TFileListBox(TForm& owner)
     : TCustomListBox(owner, 16)
-    , directory_(sys::currentDirectory()) {}
+    , directory_(sys::workingFolder()) {}
 
 HWND TFileListBox::CreateWindowHandle(HWND parent, int id) {
     return MakeList(0, parent, id);
@@ -239,10 +252,25 @@ void TFileListBox::readFolder() const {
 }
 
 void TFileListBox::showFiles(const std::string& folder, std::vector<std::string> names) {
+    const bool again = folder == directory_ && !stale_ && Handle();
+    const int selected = again ? ItemIndex() : -1;
+    const std::string selectedName =
+        selected >= 0 && static_cast<std::size_t>(selected) < names_.size()
+            ? names_[static_cast<std::size_t>(selected)]
+            : std::string();
+    const LRESULT top = again ? SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0) : 0;
     directory_ = folder;
     names_ = std::move(names);
     stale_ = false;
     ShowRows(names_);
+    if (!again)
+        return;
+    if (selected >= 0) {
+        const auto found = std::ranges::find(names_, selectedName);
+        if (found != names_.end())
+            SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(found - names_.begin()), 0);
+    }
+    SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
 
 int TFileListBox::Count() const {
@@ -297,13 +325,103 @@ bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESU
 
 // ---------------------------------------------------------------------------
 
+// Watches folders on a thread of its own, and posts folderChanged to the
+// list once, when a name in one of them comes, goes or changes its
+// attributes: the list's thread never waits. The change first lets the burst
+// it starts settle, so that a copy of a thousand files costs a few readings;
+// the list then lets go of the watch and makes a new one for the next change.
+//
+// The system's change handles share reading, writing and deleting, as
+// Explorer's own do: a folder watched can be renamed or deleted, and it holds
+// its disk no more than an Explorer window showing it. A folder deleted goes
+// only once the last handle on it closes, which is why the list lets go of
+// the watch before it reads the folder again. And as Explorer does, the
+// watch asks to be told when the disk of the first folder is to be removed
+// (a USB stick ejected safely), so that the list can let go of it then.
+class TDirectoryListBox::Watch {
+public:
+    Watch(HWND list, const std::vector<std::string>& folders)
+        : list_(list)
+        , stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        if (!folders.empty())
+            askForRemoval(folders.front());
+        for (const std::string& folder : folders) {
+            const HANDLE change = FindFirstChangeNotificationW(win32::wide(folder).c_str(), FALSE,
+                                                               FILE_NOTIFY_CHANGE_FILE_NAME |
+                                                                   FILE_NOTIFY_CHANGE_DIR_NAME |
+                                                                   FILE_NOTIFY_CHANGE_ATTRIBUTES);
+            // A folder that cannot be watched is still shown, read again
+            // whenever it is opened.
+            if (change != INVALID_HANDLE_VALUE)
+                changes_.push_back(change);
+        }
+        if (!changes_.empty() && stop_)
+            thread_ = std::thread([this] { run(); });
+    }
+
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    ~Watch() {
+        if (thread_.joinable()) {
+            SetEvent(stop_);
+            thread_.join();
+        }
+        for (const HANDLE change : changes_)
+            FindCloseChangeNotification(change);
+        if (removal_)
+            UnregisterDeviceNotification(removal_);
+        if (folder_ != INVALID_HANDLE_VALUE)
+            CloseHandle(folder_);
+        if (stop_)
+            CloseHandle(stop_);
+    }
+
+private:
+    // The system tells of a device's removal by a handle on it; this one,
+    // like the change handles, lets the folder be renamed or deleted.
+    void askForRemoval(const std::string& folder) {
+        folder_ = CreateFileW(win32::wide(folder).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (folder_ == INVALID_HANDLE_VALUE)
+            return;
+        DEV_BROADCAST_HANDLE device{};
+        device.dbch_size = sizeof device;
+        device.dbch_devicetype = DBT_DEVTYP_HANDLE;
+        device.dbch_handle = folder_;
+        removal_ = RegisterDeviceNotificationW(list_, &device, DEVICE_NOTIFY_WINDOW_HANDLE);
+    }
+
+    void run() const {
+        std::vector<HANDLE> awaited{stop_};
+        awaited.insert(awaited.end(), changes_.begin(), changes_.end());
+        const auto count = static_cast<DWORD>(awaited.size());
+        const DWORD woken = WaitForMultipleObjects(count, awaited.data(), FALSE, INFINITE);
+        if (woken <= WAIT_OBJECT_0 || woken >= WAIT_OBJECT_0 + count)
+            return;
+        if (WaitForSingleObject(stop_, settleMilliseconds) == WAIT_TIMEOUT)
+            PostMessageW(list_, folderChanged, 0, 0);
+    }
+
+    HWND list_;
+    HANDLE stop_;
+    HANDLE folder_ = INVALID_HANDLE_VALUE;
+    HDEVNOTIFY removal_ = nullptr;
+    std::vector<HANDLE> changes_;
+    std::thread thread_;
+};
+
 TDirectoryListBox::TDirectoryListBox(TForm& owner)
     : TCustomListBox(owner, 16)
-    , directory_(sys::currentDirectory()) {}
+    , directory_(sys::workingFolder()) {}
+
+TDirectoryListBox::~TDirectoryListBox() = default;
 
 HWND TDirectoryListBox::CreateWindowHandle(HWND parent, int id) {
-    // The strings are kept for assistive technology and typing a name's first letter.
-    return MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, parent, id);
+    // The strings are kept for assistive technology and typing a name's
+    // first letter; deep folders are indented out of view, so it scrolls sideways.
+    return MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_HSCROLL, parent, id);
 }
 
 void TDirectoryListBox::setFileList(TFileListBox* fileList) {
@@ -313,9 +431,22 @@ void TDirectoryListBox::setFileList(TFileListBox* fileList) {
 }
 
 void TDirectoryListBox::Loaded() {
-    // The starting folder may be unreadable: the path to it is still shown.
-    if (stale_)
-        showFolder(read(directory_));
+    if (!stale_)
+        return;
+    // A starting folder gone (a current directory deleted under the program)
+    // gives way to the nearest one there; one that cannot be read still
+    // shows the way down to it, and says why its lists are empty once the
+    // window's messages run.
+    filenames::FolderListing listing = readNearest(directory_);
+    const int error = listing.error;
+    showFolder(std::move(listing));
+    if (error != 0 && Handle())
+        PostMessageW(Handle(), startUnreadable, static_cast<WPARAM>(error), 0);
+}
+
+void TDirectoryListBox::Rescale() {
+    TCustomListBox::Rescale();
+    fitRowsSideways();
 }
 
 bool TDirectoryListBox::setDirectory(const std::string& folder) {
@@ -329,15 +460,12 @@ bool TDirectoryListBox::setDirectory(const std::string& folder) {
 }
 
 int TDirectoryListBox::enter(const std::string& folder) {
-    // Read before entering: a folder that can be entered but not read must
-    // not become the current directory.
+    // A folder that cannot be read is not entered: half a move would show
+    // the path of one folder over the contents of another.
     filenames::FolderListing listing = read(folder);
-    int error = listing.error;
-    if (error == 0)
-        error = sys::setCurrentDirectory(folder);
-    if (error != 0)
-        return error;
-    directory_ = sys::currentDirectory();
+    if (listing.error != 0)
+        return listing.error;
+    directory_ = sys::fullFolderPath(folder);
     showFolder(std::move(listing));
     if (moved_)
         moved_(directory_);
@@ -351,6 +479,18 @@ filenames::FolderListing TDirectoryListBox::read(const std::string& folder) cons
 }
 
 void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
+    // The same folder read again keeps the highlighted row, where it is still
+    // listed, and the scroll position.
+    const HWND list = Handle();
+    const bool again = list && !stale_ && directoryRow_ >= 0 &&
+                       static_cast<std::size_t>(directoryRow_) < rows_.size() &&
+                       rows_[static_cast<std::size_t>(directoryRow_)].path == directory_;
+    const int highlighted = again ? ItemIndex() : -1;
+    const std::string highlightedPath =
+        highlighted >= 0 && highlighted < Count() ? Row(highlighted).path : std::string();
+    const LRESULT top = again ? SendMessageW(list, LB_GETTOPINDEX, 0, 0) : 0;
+    const int across = again ? GetScrollPos(list, SB_HORZ) : 0;
+
     rows_ = filenames::folderRows(directory_, std::move(listing.subfolders));
     stale_ = false;
     // The list's own folder is the last of the open rows, the way down to it.
@@ -361,9 +501,102 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
     for (const TFolderRow& row : rows_)
         names.push_back(row.name);
     ShowRows(names);
-    highlightDirectory();
+    if (again) {
+        const auto kept = std::ranges::find(rows_, highlightedPath, &TFolderRow::path);
+        SendMessageW(
+            list, LB_SETCURSEL,
+            static_cast<WPARAM>(kept != rows_.end() ? kept - rows_.begin() : directoryRow_), 0);
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        fitRowsSideways();
+        SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, across), 0);
+    } else {
+        highlightDirectory();
+        fitRowsSideways();
+    }
+    sys::setWorkingFolder(directory_);
+    watch();
     if (fileList_)
         fileList_->showFiles(directory_, std::move(listing.files));
+}
+
+void TDirectoryListBox::fitRowsSideways() const {
+    const HWND list = Handle();
+    if (!list || rows_.empty())
+        return;
+    // Where a row's name starts, and its end, as DrawItem places them.
+    const auto nameStart = [this](const TFolderRow& row) {
+        return Scaled(2) + Scaled(indentStep) * row.depth +
+               std::min(Scaled(glyphGrid), Scaled(ItemHeight())) + Scaled(3);
+    };
+    const HDC dc = GetDC(list);
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    int widest = 0;
+    int directoryEnd = 0;
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        const std::wstring name = win32::wide(rows_[index].name);
+        SIZE text{};
+        GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &text);
+        const int end = nameStart(rows_[index]) + text.cx + Scaled(2);
+        widest = std::max(widest, end);
+        if (static_cast<int>(index) == directoryRow_)
+            directoryEnd = end;
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(list, dc);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+
+    RECT client{};
+    GetClientRect(list, &client);
+    const int start = directoryRow_ >= 0 ? nameStart(Row(directoryRow_)) : 0;
+    // The name's end in view where the row fits; else, its start.
+    const int width = static_cast<int>(client.right - client.left);
+    const int across = std::clamp(directoryEnd - width, 0, std::max(start, 0));
+    SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, across), 0);
+}
+
+void TDirectoryListBox::watch() {
+    const HWND list = Handle();
+    if (!list || diskLeaving_ || (watch_ && watched_ == directory_))
+        return;
+    // The folder for what it holds; its parent for the folder itself, whose
+    // renaming or removal its own watch need not report.
+    std::vector<std::string> folders{directory_};
+    const std::string parent = paths::parentFolder(directory_);
+    if (parent != directory_)
+        folders.push_back(parent);
+    // The old watch lets go of its folders before the new one takes hold.
+    watch_.reset();
+    watch_ = std::make_unique<Watch>(list, folders);
+    watched_ = directory_;
+}
+
+filenames::FolderListing TDirectoryListBox::readNearest(std::string& folder) const {
+    filenames::FolderListing listing = read(folder);
+    // A folder still there but unreadable is reported, not left.
+    if (listing.error == 0 || sys::isFolder(folder))
+        return listing;
+    while (listing.error != 0 && paths::parentFolder(folder) != folder) {
+        folder = paths::parentFolder(folder);
+        listing = read(folder);
+    }
+    return listing;
+}
+
+void TDirectoryListBox::followDisk() {
+    // The watch lets go before the reading, so that a folder being deleted
+    // goes; the new one, made before the reading, misses no later change.
+    watch_.reset();
+    watch();
+    std::string folder = directory_;
+    filenames::FolderListing listing = readNearest(folder);
+    // A folder unreadable for now keeps what it showed.
+    if (listing.error != 0)
+        return;
+    const bool moved = folder != directory_;
+    directory_ = folder;
+    showFolder(std::move(listing));
+    if (moved && moved_)
+        moved_(directory_);
 }
 
 void TDirectoryListBox::highlightDirectory() const {
@@ -408,6 +641,28 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
         if (RowAt(lParam) >= 0)
             return false;
         SetFocus(Handle());
+        result = 0;
+        return true;
+    case folderChanged:
+        followDisk();
+        result = 0;
+        return true;
+    case WM_DEVICECHANGE:
+        // The disk of the folder shown is to be removed: the watch lets go of
+        // it, and the list reads again once the disk has gone, or stayed.
+        if (wParam == DBT_DEVICEQUERYREMOVE) {
+            diskLeaving_ = true;
+            watch_.reset();
+        } else if (wParam == DBT_DEVICEQUERYREMOVEFAILED || wParam == DBT_DEVICEREMOVECOMPLETE) {
+            diskLeaving_ = false;
+            PostMessageW(Handle(), folderChanged, 0, 0);
+        } else {
+            return false;
+        }
+        result = TRUE;
+        return true;
+    case startUnreadable:
+        ShowUnreadableFolder(directory_, static_cast<int>(wParam));
         result = 0;
         return true;
     default:
@@ -597,7 +852,7 @@ void TDriveComboBox::Loaded() {
     for (const std::string& root : roots_)
         labels.push_back(driveLabel(root));
     setItems(std::move(labels));
-    followDirectory(dirList_ ? dirList_->Directory() : sys::currentDirectory());
+    followDirectory(dirList_ ? dirList_->Directory() : sys::workingFolder());
 }
 
 void TDriveComboBox::DropDown() {

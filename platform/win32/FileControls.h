@@ -9,6 +9,7 @@
 #include "TControl.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ public:
     const std::string& Mask() const { return mask_; }
     void setMask(const std::string& mask);
 
-    // The listed folder; starts as the process's current directory.
+    // The listed folder; starts as the working folder (sys::workingFolder).
     const std::string& Directory() const { return directory_; }
     void setDirectory(const std::string& folder);
 
@@ -97,7 +98,9 @@ private:
     // first: the names are the list's copy of the folder, not its state.
     void listIfStale() const;
     void readFolder() const;
-    // The files of `folder` that match the mask, read by the linked folder list.
+    // The files of `folder` that match the mask, read by the linked folder
+    // list. The same folder read again keeps the selected entry, where it is
+    // still listed, and the scroll position.
     void showFiles(const std::string& folder, std::vector<std::string> names);
 
     std::string mask_ = "*";
@@ -112,25 +115,39 @@ using TFolderRow = filenames::FolderRow;
 
 // Shows the folders along the path of its directory ("C:\", "Tools",
 // "Icons", each a step further in) and the folders inside it, hidden ones
-// too, each with a folder glyph. Opening a folder (double-click or Enter)
-// makes it the process's current directory and the list's directory, and
-// passes it on to the linked file list. The starting folder is read once the
-// window is loaded; one reading serves both lists.
+// too but not those both hidden and system (sys::listsFolder), each with a
+// folder glyph. Opening a folder (double-click or Enter) makes it the list's
+// directory and the program's working folder (sys::workingFolder), and passes
+// it on to the linked file list; the process's current directory stays in the
+// system folder, so that the folder shown can be renamed or deleted and its
+// disk ejected. The starting folder is the working folder, read once the
+// window is loaded; one reading serves both lists. A starting folder that
+// cannot be read shows the way down to it and is reported once the window's
+// messages run.
+//
+// The lists follow the disk: a thread waits on the system's change
+// notifications for the folder shown and its parent and posts to the list,
+// which reads the folder again; the highlighted folder, the selected file and the scroll
+// positions stay where their entries remain. A folder that vanishes while
+// shown gives way to the nearest folder above it that can still be read.
+//
+// The list scrolls sideways, so that its own folder's name is in view
+// however deep the folder lies.
 class TDirectoryListBox : public TCustomListBox {
     friend class TDriveComboBox;
 
 public:
     explicit TDirectoryListBox(TForm& owner);
+    ~TDirectoryListBox() override;
 
     void setFileList(TFileListBox* fileList);
 
-    // As the system gives the current directory once the list has moved there.
+    // Absolute, as sys::fullFolderPath gives it.
     const std::string& Directory() const { return directory_; }
 
-    // Moves to `folder`. A folder that cannot be entered or read leaves the
-    // list and the current directory where they were, its own folder
-    // highlighted, and is reported in a message box naming the folder and
-    // the system's reason; the answer is then false.
+    // Moves to `folder`. A folder that cannot be read leaves the list where
+    // it was, its own folder highlighted, and is reported in a message box
+    // naming the folder and the system's reason; the answer is then false.
     bool setDirectory(const std::string& folder);
 
     // The rows as last read: the path's folders, then the subfolders.
@@ -138,6 +155,7 @@ public:
     const TFolderRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
 
     void Loaded() override;
+    void Rescale() override;
     void Command(WORD code) override;
     void DrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -146,15 +164,32 @@ protected:
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    class Watch;
+
     // Moves to `folder` without a word: 0, or the system's reason why not.
     int enter(const std::string& folder);
     void openRow(int index);
     // Reads `folder`, with the files the linked file list shows.
     filenames::FolderListing read(const std::string& folder) const;
+    // Shows `listing` of directory_, which becomes the working folder and the
+    // folder watched.
     void showFolder(filenames::FolderListing listing);
     void highlightDirectory() const;
+    void watch();
+    // Reads `folder`, or, when it is gone, the nearest folder above it that
+    // can be read, which `folder` then names.
+    filenames::FolderListing readNearest(std::string& folder) const;
+    // Reads the folder shown again after a change on the disk.
+    void followDisk();
+    // Lets the list scroll as wide as its widest row, and scrolls so that
+    // its own folder's name is in view.
+    void fitRowsSideways() const;
 
     std::string directory_;
+    std::unique_ptr<Watch> watch_;
+    std::string watched_;
+    // The disk of the folder shown is being removed: nothing is watched on it.
+    bool diskLeaving_ = false;
     std::vector<TFolderRow> rows_;
     // The row of directory_, highlighted while no other folder is being opened.
     int directoryRow_ = -1;

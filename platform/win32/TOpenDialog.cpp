@@ -47,10 +47,11 @@ std::wstring systemFilter(std::string_view filter) {
 }
 
 // The absolute folder `initialDir` names now: a relative one lies in the
-// current directory of this moment, and "." and ".." are resolved.
+// working folder of this moment (the folder the browser shows), and "." and
+// ".." are resolved.
 std::wstring startingFolder(const std::string& initialDir) {
     const std::string folder = paths::rootOf(initialDir).empty()
-                                   ? paths::childPath(sys::currentDirectory(), initialDir)
+                                   ? paths::childPath(sys::workingFolder(), initialDir)
                                    : initialDir;
     const std::wstring given = win32::wide(folder);
     const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);

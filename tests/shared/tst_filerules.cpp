@@ -277,8 +277,9 @@ TEST_P(LetterCase, FindsTheSpellingWindowsWould) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LetterCase, ::testing::ValuesIn(letterCaseRows), RowName());
 
-// What the system layer lists: every subfolder, hidden ones too; the
-// ordinary files, hidden ones left out as each system hides them.
+// What the system layer lists: every subfolder, hidden ones too (on Linux
+// every one); the ordinary files, hidden ones left out as each system hides
+// them.
 TEST(FolderListing, OrdinaryFilesAndEveryFolder) {
     const TemporaryFolder folder;
     ASSERT_TRUE(folder.isValid());
@@ -303,6 +304,48 @@ TEST(FolderListing, OrdinaryFilesAndEveryFolder) {
     EXPECT_EQ(foldersOnly.subfolders, (Names{".hidden", "alpha", "Beta"}));
     EXPECT_TRUE(foldersOnly.files.empty());
 }
+
+// Which subfolders a folder list shows, by the marks Windows gives them, as
+// the system's own file dialogs show them by default.
+struct MarkRow {
+    const char* name;
+    bool hidden;
+    bool system;
+    bool listed;
+};
+
+void PrintTo(const MarkRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+const MarkRow markRows[] = {
+    {"plain folder", false, false, true},
+    {"hidden alone, as AppData", true, false, true},
+    {"system alone, as a customised folder", false, true, true},
+    {"hidden and system, as Documents and Settings", true, true, false},
+};
+
+class FolderMarks : public ::testing::TestWithParam<MarkRow> {};
+
+TEST_P(FolderMarks, DecideWhetherTheFolderIsListed) {
+    const MarkRow& row = GetParam();
+    EXPECT_EQ(sys::listsFolder(row.hidden, row.system), row.listed);
+#ifdef _WIN32
+    // The same rule on a real folder with those attributes.
+    const TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(make(folder, {"marked/", "plain/"}));
+    const DWORD marks = (row.hidden ? FILE_ATTRIBUTE_HIDDEN : 0) |
+                        (row.system ? FILE_ATTRIBUTE_SYSTEM : 0) | FILE_ATTRIBUTE_DIRECTORY;
+    ASSERT_TRUE(::SetFileAttributesW(folder.path("marked").c_str(), marks));
+    if (::GetFileAttributesW(folder.path("marked").c_str()) != marks)
+        GTEST_SKIP() << "this file system keeps no such attributes";
+    const Names expected = row.listed ? Names{"marked", "plain"} : Names{"plain"};
+    EXPECT_EQ(filenames::listFolder(testsupport::nameOf(folder.root())).subfolders, expected);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FolderMarks, ::testing::ValuesIn(markRows), RowName());
 
 TEST(FolderListing, MissingFolderReportsItsError) {
     const TemporaryFolder folder;

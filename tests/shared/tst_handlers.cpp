@@ -109,6 +109,16 @@ const StartRow startRows[] = {
      "",
      std::nullopt,
      {{Box::Message, wincmdRefusal}}},
+    // As a hand-edited file may hold it: the file beside the settings file,
+    // not one in whatever folder is browsed; the stored value stays as it is.
+    {"StoredRelativePathLiesBesideTheSettingsFile",
+     "wincmd.ini",
+     {},
+     false,
+     "/program/wincmd.ini",
+     "/program/wincmd.ini",
+     "wincmd.ini",
+     {}},
     // The handler ends at the failed write; the window is still made.
     {"FirstRunChosenSettingsUnwritable",
      std::nullopt,

@@ -142,6 +142,55 @@ TEST_P(PathHolds, ByWholeNames) {
 INSTANTIATE_TEST_SUITE_P(Rows, PathHolds, ::testing::ValuesIn(holdsRows), RowName());
 
 // What this build writes by default.
+// A path taken from a folder: the rule by which a relative WINCMD.INI path
+// in a hand-edited settings file means the file beside the settings file.
+struct ResolveRow {
+    const char* name;
+    Style style;
+    std::string folder;
+    std::string path;
+    std::string resolved;
+};
+
+void PrintTo(const ResolveRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+const ResolveRow resolveRows[] = {
+    {"Linux plain name", Style::posix, "/opt/t", "wincmd.ini", "/opt/t/wincmd.ini"},
+    {"Linux name with a folder", Style::posix, "/opt/t", "wc/wincmd.ini", "/opt/t/wc/wincmd.ini"},
+    {"Linux dot folder kept for the system", Style::posix, "/opt/t/", "./wincmd.ini",
+     "/opt/t/./wincmd.ini"},
+    {"Linux from the root", Style::posix, "/", "wincmd.ini", "/wincmd.ini"},
+    {"Linux absolute stands", Style::posix, "/opt/t", "/home/u/wincmd.ini", "/home/u/wincmd.ini"},
+    {"Linux empty stays empty", Style::posix, "/opt/t", "", ""},
+    {"Windows plain name", Style::windows, "C:\\Tools", "wincmd.ini", "C:\\Tools\\wincmd.ini"},
+    {"Windows name with a parent folder", Style::windows, "C:\\Tools\\", "..\\wc\\wincmd.ini",
+     "C:\\Tools\\..\\wc\\wincmd.ini"},
+    {"Windows absolute stands", Style::windows, "C:\\Tools", "D:\\wc\\wincmd.ini",
+     "D:\\wc\\wincmd.ini"},
+    {"Windows network path stands", Style::windows, "C:\\Tools", "\\\\srv\\wc\\wincmd.ini",
+     "\\\\srv\\wc\\wincmd.ini"},
+    {"Windows root of the folder's drive", Style::windows, "D:\\Tools", "\\wincmd.ini",
+     "D:\\wincmd.ini"},
+    {"Windows root of the folder's network share", Style::windows, "\\\\srv\\share\\Tools",
+     "\\wincmd.ini", "\\\\srv\\share\\wincmd.ini"},
+    {"Windows drive-relative on the folder's drive", Style::windows, "c:\\Tools", "C:wincmd.ini",
+     "c:\\Tools\\wincmd.ini"},
+    {"Windows drive-relative on another drive", Style::windows, "C:\\Tools", "D:wincmd.ini",
+     "D:\\wincmd.ini"},
+    {"Windows empty stays empty", Style::windows, "C:\\Tools", "", ""},
+};
+
+class PathResolve : public ::testing::TestWithParam<ResolveRow> {};
+
+TEST_P(PathResolve, TakesARelativePathFromTheFolder) {
+    const ResolveRow& row = GetParam();
+    EXPECT_EQ(paths::resolvedIn(row.folder, row.path, row.style), row.resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PathResolve, ::testing::ValuesIn(resolveRows), RowName());
+
 TEST(NativePaths, SeparatorIsTheSystems) {
 #ifdef _WIN32
     EXPECT_EQ(paths::separatorOf(), '\\');

@@ -4,6 +4,7 @@
 
 #include "FileControls.h"
 #include "Folders.h"
+#include "Paths.h"
 #include "Rows.h"
 #include "TApplication.h"
 #include "TForm.h"
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+#include <dbt.h>
 #include <windows.h>
 #include <windowsx.h>
 
@@ -285,7 +288,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         root_ = nameOf(folder_.root());
-        // Browsing moves the process's current directory; each test starts in its folder.
+        // Each test starts browsing in its folder.
         saved_ = sys::currentDirectory();
         ASSERT_EQ(sys::setCurrentDirectory(root_), 0);
         const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
@@ -490,7 +493,7 @@ TEST_P(OpeningAFolder, MovesTheCurrentDirectoryAndTheFileList) {
     open(folders, depth, GetParam().how);
 
     const std::string alpha = path("Alpha");
-    EXPECT_EQ(sys::currentDirectory(), alpha);
+    EXPECT_EQ(sys::workingFolder(), alpha);
     EXPECT_EQ(folders.Directory(), alpha);
     EXPECT_EQ(browser->FileList->Directory(), alpha);
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"Blue.icl", "red.icl"}));
@@ -501,7 +504,7 @@ TEST_P(OpeningAFolder, MovesTheCurrentDirectoryAndTheFileList) {
 
     // A folder on the path leads back up.
     open(folders, depth - 1, GetParam().how);
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"top.icl"}));
 }
 
@@ -515,7 +518,7 @@ TEST_F(FileControls, DoubleClickBelowTheFoldersOpensNone) {
     SendMessageW(folders.Handle(), LB_SETCURSEL, static_cast<WPARAM>(depth), 0);
 
     doubleClick(folders.Handle(), belowRows(folders.Handle()));
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(folders.Directory(), root_);
 }
 
@@ -539,11 +542,214 @@ TEST_F(FileControls, FolderThatCannotBeOpenedIsReportedAndLeavesAllAsItWas) {
     ASSERT_EQ(answers.shown().size(), 2u);
     EXPECT_NE(answers.shown()[1].find(path("Gone")), std::string::npos) << answers.shown()[1];
 
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(folders.Directory(), root_);
     EXPECT_EQ(rowsOf(folders), before);
     EXPECT_EQ(folders.ItemIndex(), directoryRow) << "the highlight goes back to the list's folder";
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));
+}
+
+// ---------------------------------------------------------------------------
+// The folder shown is the browser's own, and the lists follow the disk
+
+// Runs this thread's messages until `done` holds, for ten seconds at most:
+// the notice of a change comes from the watch's own thread.
+template <typename Done> bool runMessagesUntil(Done done) {
+    const ULONGLONG until = GetTickCount64() + 10000;
+    while (!done()) {
+        if (GetTickCount64() > until)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// The names of the rows after the list's own folder: the folders inside it.
+Names subfolderNames(const TDirectoryListBox& folders) {
+    Names names;
+    for (int row = 0; row < folders.Count(); ++row)
+        if (!folders.Row(row).open)
+            names.push_back(folders.Row(row).name);
+    return names;
+}
+
+TEST_F(FileControls, TheFolderShownCanBeRenamedWhileShown) {
+    ASSERT_TRUE(make({"shown\\", "shown\\a.icl"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    ASSERT_TRUE(folders.setDirectory(path("shown")));
+    EXPECT_EQ(sys::workingFolder(), path("shown"));
+    EXPECT_FALSE(paths::holdsPath(path("shown"), sys::currentDirectory()))
+        << "the current directory " << sys::currentDirectory() << " holds the folder shown";
+
+    // The system keeps the current directory open without delete sharing:
+    // were it the folder shown, the folder could not be renamed.
+    ASSERT_TRUE(MoveFileW(wide(path("shown")).c_str(), wide(path("renamed")).c_str()))
+        << "error " << GetLastError();
+
+    EXPECT_TRUE(runMessagesUntil([&] { return folders.Directory() == root_; }))
+        << folders.Directory();
+    EXPECT_EQ(subfolderNames(folders), Names{"renamed"});
+    EXPECT_EQ(browser->FileList->Directory(), root_);
+}
+
+// Asked whether its disk may go (a USB stick ejected safely), the list lets
+// go of the folder shown, as Explorer does, and reads again once it is gone.
+TEST_F(FileControls, TheFolderShownIsLetGoWhenItsDiskIsToBeRemoved) {
+    ASSERT_TRUE(make({"shown\\", "shown\\a.icl", "other\\"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    ASSERT_TRUE(folders.setDirectory(path("shown")));
+    DEV_BROADCAST_HANDLE device{};
+    device.dbch_size = sizeof device;
+    device.dbch_devicetype = DBT_DEVTYP_HANDLE;
+
+    EXPECT_EQ(SendMessageW(folders.Handle(), WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE,
+                           reinterpret_cast<LPARAM>(&device)),
+              TRUE);
+    // A folder removed goes once no handle is left on it: none of the list's is.
+    ASSERT_EQ(fs::remove_all(folder_.path("shown")), 2u);
+    EXPECT_FALSE(sys::exists(path("shown")));
+
+    SendMessageW(folders.Handle(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                 reinterpret_cast<LPARAM>(&device));
+    EXPECT_TRUE(runMessagesUntil([&] { return folders.Directory() == root_; }))
+        << folders.Directory();
+    EXPECT_EQ(subfolderNames(folders), Names{"other"});
+}
+
+enum class Change { addFile, removeFile, addFolder, removeShown };
+
+struct ChangeRow {
+    const char* name;
+    Change change;
+    // Where the lists are afterwards, under the test's folder.
+    const char* shownAfter;
+    Names subfolders;
+    Names files;
+};
+
+void PrintTo(const ChangeRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+const ChangeRow changeRows[] = {
+    {"a file added", Change::addFile, "shown", {"sub"}, {"a.icl", "b.icl", "c.icl", "new.icl"}},
+    {"a file removed", Change::removeFile, "shown", {"sub"}, {"b.icl", "c.icl"}},
+    {"a folder added",
+     Change::addFolder,
+     "shown",
+     {"new folder", "sub"},
+     {"a.icl", "b.icl", "c.icl"}},
+    {"the folder shown removed", Change::removeShown, "", {"other"}, {"up.icl"}},
+};
+
+class ListsFollowTheDisk : public FileControls, public ::testing::WithParamInterface<ChangeRow> {};
+
+TEST_P(ListsFollowTheDisk, AndKeepTheSelection) {
+    const ChangeRow& row = GetParam();
+    ASSERT_TRUE(make(
+        {"shown\\sub\\", "other\\", "shown\\a.icl", "shown\\b.icl", "shown\\c.icl", "up.icl"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    TFileListBox& files = *browser->FileList;
+    ASSERT_TRUE(folders.setDirectory(path("shown")));
+    files.setItemIndex(1);
+    ASSERT_EQ(files.FileName(), path("shown\\b.icl"));
+
+    switch (row.change) {
+    case Change::addFile:
+        ASSERT_TRUE(make({"shown\\new.icl"}));
+        break;
+    case Change::removeFile:
+        ASSERT_TRUE(DeleteFileW(wide(path("shown\\a.icl")).c_str()));
+        break;
+    case Change::addFolder:
+        ASSERT_TRUE(make({"shown\\new folder\\"}));
+        break;
+    case Change::removeShown:
+        ASSERT_EQ(fs::remove_all(folder_.path("shown")), 5u);
+        break;
+    }
+
+    const std::string after = *row.shownAfter ? path(row.shownAfter) : root_;
+    EXPECT_TRUE(runMessagesUntil([&] {
+        return folders.Directory() == after && shownRows(files.Handle()) == row.files &&
+               subfolderNames(folders) == row.subfolders;
+    })) << folders.Directory();
+    EXPECT_EQ(shownRows(files.Handle()), row.files);
+    EXPECT_EQ(subfolderNames(folders), row.subfolders);
+    EXPECT_EQ(files.Directory(), after);
+    EXPECT_EQ(sys::workingFolder(), after);
+    EXPECT_EQ(folders.Row(folders.ItemIndex()).path, after);
+    if (row.change == Change::removeShown)
+        EXPECT_EQ(files.ItemIndex(), -1);
+    else
+        EXPECT_EQ(files.FileName(), path("shown\\b.icl")) << "the selection did not stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ListsFollowTheDisk, ::testing::ValuesIn(changeRows), RowName());
+
+// Counts how often a list box is emptied to be filled again: one reading each.
+LRESULT CALLBACK countReadings(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                               UINT_PTR /*id*/, DWORD_PTR readings) {
+    if (message == LB_RESETCONTENT)
+        ++*reinterpret_cast<int*>(readings);
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+TEST_F(FileControls, ABurstOfChangesIsReadAFewTimes) {
+    ASSERT_TRUE(make({"shown\\"}));
+    const auto browser = browse();
+    ASSERT_TRUE(browser->DirList->setDirectory(path("shown")));
+    const HWND files = browser->FileList->Handle();
+    int readings = 0;
+    ASSERT_TRUE(
+        SetWindowSubclass(files, &countReadings, 1, reinterpret_cast<DWORD_PTR>(&readings)));
+
+    constexpr int copied = 1000;
+    for (int file = 0; file < copied; ++file)
+        ASSERT_TRUE(put(folder_.path("shown\\copy" + std::to_string(file) + ".icl"), "icons"));
+
+    EXPECT_TRUE(runMessagesUntil([&] { return SendMessageW(files, LB_GETCOUNT, 0, 0) == copied; }));
+    RemoveWindowSubclass(files, &countReadings, 1);
+    // Each reading follows a pause that gathers the changes after it: a few
+    // readings, however slowly the files arrive, not one per file.
+    EXPECT_LT(readings, copied / 10);
+}
+
+TEST_F(FileControls, DeepFolderListScrollsSidewaysToItsName) {
+    std::string deep;
+    for (int level = 1; level <= 30; ++level)
+        deep.append(1, 'd').append(std::to_string(level)).append(1, '\\');
+    ASSERT_TRUE(make({deep}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const HWND list = folders.Handle();
+    ASSERT_TRUE(folders.setDirectory(path(deep.substr(0, deep.size() - 1))));
+
+    EXPECT_NE(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL, 0);
+    RECT client{};
+    GetClientRect(list, &client);
+    const auto extent = static_cast<int>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+    EXPECT_GT(extent, client.right);
+    // Where the list's own row draws its name, scrolled: 2 pixels, 8 a
+    // level, the 16-pixel glyph and 3 more, at the design's scale.
+    const TFolderRow& shown = folders.Row(folders.ItemIndex());
+    ASSERT_EQ(shown.name, "d30");
+    const int scrolled = GetScrollPos(list, SB_HORZ);
+    const int nameStart = 2 + 8 * shown.depth + 16 + 3 - scrolled;
+    EXPECT_GE(nameStart, 0) << "scrolled " << scrolled;
+    EXPECT_LT(nameStart, client.right) << "scrolled " << scrolled;
+
+    // Back at the root the rows fit again, and nothing is scrolled away.
+    ASSERT_TRUE(folders.setDirectory(paths::rootOf(root_)));
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 0);
 }
 
 TEST_F(FileControls, FolderRowsDrawOpenAndClosedGlyphsAndTheSelection) {
@@ -621,14 +827,14 @@ TEST_F(FileControls, DriveBoxStartsAtTheCurrentDriveAndMovesTheBrowser) {
     EXPECT_EQ(shownText(drives.Handle()), "c:");
 
     pick(drives, z);
-    EXPECT_EQ(sys::currentDirectory(), "Z:\\");
+    EXPECT_EQ(sys::workingFolder(), "Z:\\");
     EXPECT_EQ(browser->DirList->Directory(), "Z:\\");
     EXPECT_EQ(browser->FileList->Directory(), "Z:\\");
     EXPECT_EQ(drives.ItemIndex(), z);
 
     // Back on C:, the browser finds the folder it left there.
     pick(drives, c);
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(browser->DirList->Directory(), root_);
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));
 }
@@ -646,9 +852,9 @@ TEST_F(FileControls, DriveListChoosesOnlyWhenItClosesOnAnEntry) {
     SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(z), 0);
     notify(drives, CBN_SELCHANGE);
-    EXPECT_EQ(sys::currentDirectory(), root_) << "moving through the open list chose a drive";
+    EXPECT_EQ(sys::workingFolder(), root_) << "moving through the open list chose a drive";
     SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(shownText(box), "c:") << "the box went back to its drive";
 
     // The list closing on an entry chooses it; opening it named the volumes.
@@ -658,7 +864,7 @@ TEST_F(FileControls, DriveListChoosesOnlyWhenItClosesOnAnEntry) {
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(z), 0);
     press(box, VK_RETURN);
     EXPECT_EQ(SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0), FALSE);
-    EXPECT_EQ(sys::currentDirectory(), "Z:\\");
+    EXPECT_EQ(sys::workingFolder(), "Z:\\");
     EXPECT_EQ(drives.ItemIndex(), z);
 }
 

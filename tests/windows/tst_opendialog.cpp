@@ -4,6 +4,8 @@
 // field and presses one of its buttons. Every run is bounded: a dialog that
 // never comes up, or never goes away, fails the test instead of hanging it.
 
+#include "FileControls.h"
+#include "Paths.h"
 #include "Rows.h"
 #include "TForm.h"
 #include "TOpenDialog.h"
@@ -257,6 +259,20 @@ const StartRow startRows[] = {
     {"absolute folder with a closing separator", "@\\sub\\", "", "sub"},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, StartingFolder, ::testing::ValuesIn(startRows), RowName());
+
+// ".\" is the folder the file browser shows, though the browser leaves the
+// process's current directory elsewhere, where it keeps no folder of the
+// user's from being renamed, deleted or ejected.
+TEST_F(OpenDialogTest, StartsInTheFolderTheBrowserShows) {
+    TDirectoryListBox& browser = *form_.Own<TDirectoryListBox>();
+    ASSERT_TRUE(browser.setDirectory(under("sub")));
+    EXPECT_FALSE(paths::holdsPath(under(""), currentDirectory())) << currentDirectory();
+    Script script;
+    script.press = Press::cancel;
+    EXPECT_FALSE(run(*dialog_, script));
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_EQ(script.folder, under("sub"));
+}
 
 // What a typed name gives. The dialog starts in the folder `startIn`, while
 // the current directory is the scratch folder; "@" in typed text stands for

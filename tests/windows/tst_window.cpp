@@ -4,6 +4,7 @@
 // browser, and the window's shape. The rows are the ones the Linux build's
 // window test reads (WindowRows.h).
 
+#include "Folders.h"
 #include "Rows.h"
 #include "SettingsFile.h"
 #include "TApplication.h"
@@ -544,7 +545,9 @@ TEST_F(WindowTest, BrowsingMovesTheFileListTheCurrentDirectoryAndTheDialogsStart
     ASSERT_TRUE(form->DirectoryListBox1->setDirectory(path("icons")));
     wchar_t current[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, current);
-    EXPECT_EQ(win32::utf8(current), path("icons"));
+    // The browser keeps its folder as its own; the current directory holds none of the user's.
+    EXPECT_NE(win32::utf8(current), path("icons"));
+    EXPECT_EQ(sys::workingFolder(), path("icons"));
     EXPECT_NE(SendMessageW(form->FileListBox1->Handle(), LB_FINDSTRINGEXACT,
                            static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"red.icl")),
               LB_ERR);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,14 @@ struct FolderCloser {
     void operator()(DIR* folder) const { ::closedir(folder); }
 };
 using FolderStream = std::unique_ptr<DIR, FolderCloser>;
+
+// The folder that stands for the current directory, and where the program
+// has left the current directory meanwhile.
+struct Working {
+    std::string folder;
+    std::string leftAt;
+};
+std::optional<Working> working;
 
 bool isDotOrDotDot(std::string_view name) {
     return name == "." || name == "..";
@@ -70,6 +79,24 @@ std::string currentDirectory() {
 
 int setCurrentDirectory(const std::string& folder) {
     return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
+std::string workingFolder() {
+    const std::string current = currentDirectory();
+    // A current directory moved by other means since counts again.
+    return working && current == working->leftAt ? working->folder : current;
+}
+
+void setWorkingFolder(const std::string& folder) {
+    // "/" is always there, and no mount or folder is kept busy by it.
+    const std::string leftAt = setCurrentDirectory("/") == 0 ? "/" : currentDirectory();
+    working = Working{folder, leftAt};
+}
+
+std::string fullFolderPath(const std::string& folder) {
+    const std::unique_ptr<char, decltype(&std::free)> path(::realpath(folder.c_str(), nullptr),
+                                                           &std::free);
+    return path ? std::string(path.get()) : folder;
 }
 
 bool isFolder(const std::string& path) {
@@ -121,6 +148,12 @@ FolderEntries listFolder(const std::string& folder, FilesToo files) {
     FolderEntries entries;
     const FolderStream stream(::opendir(folder.c_str()));
     if (!stream) {
+        entries.error = errno;
+        return entries;
+    }
+    // A folder that may be read but not entered lists nothing: its entries
+    // could be named, but none of them opened.
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
         entries.error = errno;
         return entries;
     }

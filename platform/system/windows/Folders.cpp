@@ -71,6 +71,21 @@ template <typename Ask> std::wstring wholeAnswer(Ask ask) {
     }
 }
 
+// The folder that stands for the current directory, and where the program
+// has left the current directory meanwhile.
+struct Working {
+    std::string folder;
+    std::string leftAt;
+};
+std::optional<Working> working;
+
+// The system folder ("C:\Windows\System32"), where the current directory
+// can wait: nobody ejects, renames or deletes it.
+std::wstring systemFolder() {
+    return wholeAnswer(
+        [](wchar_t* buffer, DWORD size) { return ::GetSystemDirectoryW(buffer, size); });
+}
+
 bool isDotOrDotDot(const wchar_t* name) {
     const std::wstring_view text(name);
     return text == L"." || text == L"..";
@@ -114,6 +129,34 @@ int setCurrentDirectory(const std::string& folder) {
     if (!wide)
         return invalidName;
     return ::SetCurrentDirectoryW(wide->c_str()) ? 0 : static_cast<int>(::GetLastError());
+}
+
+std::string workingFolder() {
+    const std::string current = currentDirectory();
+    // A current directory moved by other means since counts again.
+    return working && current == working->leftAt ? working->folder : current;
+}
+
+void setWorkingFolder(const std::string& folder) {
+    const std::wstring system = systemFolder();
+    if (!system.empty())
+        ::SetCurrentDirectoryW(system.c_str());
+    working = Working{folder, currentDirectory()};
+}
+
+std::string fullFolderPath(const std::string& folder) {
+    const auto wide = wideNameOf(folder);
+    if (!wide)
+        return folder;
+    std::wstring full = wholeAnswer([&](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(wide->c_str(), size, buffer, nullptr);
+    });
+    if (full.empty())
+        return folder;
+    // "C:\Icons\" reads "C:\Icons" as the current directory; "C:\" stays.
+    while (full.size() > 3 && full.back() == L'\\' && full[full.size() - 2] != L'\\')
+        full.pop_back();
+    return utf8NameOf(full);
 }
 
 bool isFolder(const std::string& path) {
@@ -200,10 +243,12 @@ FolderEntries listFolder(const std::string& folder, FilesToo files) {
     FolderEntries entries;
     entries.error = readEntries(folder, [&](const WIN32_FIND_DATAW& entry) {
         const DWORD attributes = entry.dwFileAttributes;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            entries.folders.push_back(utf8NameOf(entry.cFileName));
-        else if (files == FilesToo::yes &&
-                 (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0)
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            if (listsFolder((attributes & FILE_ATTRIBUTE_HIDDEN) != 0,
+                            (attributes & FILE_ATTRIBUTE_SYSTEM) != 0))
+                entries.folders.push_back(utf8NameOf(entry.cFileName));
+        } else if (files == FilesToo::yes &&
+                   (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0)
             entries.files.push_back(utf8NameOf(entry.cFileName));
     });
     if (entries.error != 0) {
