@@ -73,10 +73,12 @@ FolderEntries listFolder(const std::string& folder, FilesToo files);
 // "." and "..". Nothing when the folder cannot be read whole.
 std::optional<std::vector<std::string>> entryNames(const std::string& folder);
 
-// The roots of the drives that hold files. On Linux "/" first, then the
-// mount points from the mount table (posix/MountTable.h); on Windows the
-// lettered drives ("C:\") in letter order, each asked only for its type,
-// never for its volume, which may be slow or wake a disk.
+// The roots of the drives that hold files, found without touching any of
+// them, which may be slow, wake a disk or never answer (DriveQuestions.h
+// asks them). On Linux "/" first, then the mount points from the mount table
+// (posix/MountTable.h), none of them looked at, so a mount point that is no
+// folder is among them; on Windows the lettered drives ("C:\") in letter
+// order, each asked only for its type.
 std::vector<std::string> driveRoots();
 
 } // namespace sys

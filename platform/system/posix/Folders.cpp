@@ -157,10 +157,9 @@ std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
 std::vector<std::string> driveRoots() {
     std::ifstream file("/proc/self/mountinfo", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::string> roots = posix::mountPointsFromMountInfo(text);
-    // Containers bind-mount single files (/etc/hosts, /etc/resolv.conf) from a disk.
-    std::erase_if(roots, [](const std::string& root) { return root != "/" && !isFolder(root); });
-    return roots;
+    // No mount point is looked at here: a hung network mount would block the
+    // caller. The drive box asks each whether it answers (DriveQuestions.h).
+    return posix::mountPointsFromMountInfo(text);
 }
 
 } // namespace sys
