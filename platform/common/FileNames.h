@@ -25,7 +25,12 @@ public:
     bool matches(std::string_view name) const;
 
 private:
-    std::vector<std::string> patterns_;
+    struct Pattern {
+        std::string text;
+        // "*" then no wildcard: an ending to compare the name's end with.
+        bool endingOnly = false;
+    };
+    std::vector<Pattern> patterns_;
 };
 
 // The order of a listing: ASCII letter case ignored; names that differ only

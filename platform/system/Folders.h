@@ -9,8 +9,10 @@
 // An error is the system's own code for it, 0 for none: errno on Linux,
 // GetLastError() on Windows.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -68,6 +70,14 @@ enum class FilesToo { no, yes };
 // The subfolders of `folder`, and its ordinary files when asked: a folder
 // list has no use for the files, and a folder may hold a great many.
 FolderEntries listFolder(const std::string& folder, FilesToo files);
+
+// Whether a listing keeps the ordinary file of this name.
+using FileNameFilter = std::function<bool(std::string_view name)>;
+
+// The subfolders of `folder`, and those of its ordinary files that `keep`
+// takes. Only a file kept costs a copy of its name: of a folder's many
+// files, a file list's mask keeps few.
+FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep);
 
 // The name of every entry of `folder`, of whatever kind, hidden too, but not
 // "." and "..". Nothing when the folder cannot be read whole.

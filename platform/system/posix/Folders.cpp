@@ -118,6 +118,12 @@ std::string homeFolder() {
 }
 
 FolderEntries listFolder(const std::string& folder, FilesToo files) {
+    if (files == FilesToo::no)
+        return listFolder(folder, FileNameFilter());
+    return listFolder(folder, [](std::string_view) { return true; });
+}
+
+FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep) {
     FolderEntries entries;
     const FolderStream stream(::opendir(folder.c_str()));
     if (!stream) {
@@ -127,13 +133,12 @@ FolderEntries listFolder(const std::string& folder, FilesToo files) {
     const int folderFd = ::dirfd(stream.get());
     entries.error = readEntries(stream.get(), [&](const dirent& entry) {
         const std::string_view name(entry.d_name);
-        // Without files asked for, a file costs no stat.
-        if (files == FilesToo::no && entry.d_type == DT_REG)
-            return;
+        // Only a link or an entry of unknown type costs a stat, and only a
+        // file kept a copy of its name.
         const Kind kind = kindOf(folderFd, entry);
         if (kind == Kind::folder)
             entries.folders.emplace_back(name);
-        else if (kind == Kind::file && files == FilesToo::yes && !name.starts_with('.'))
+        else if (kind == Kind::file && keep && !name.starts_with('.') && keep(name))
             entries.files.emplace_back(name);
     });
     if (entries.error != 0) {
