@@ -6,6 +6,16 @@
 // is shown: reading, matching, sorting and keeping the names. Both run by
 // turns on the same warm folder; prints the median time of each and their
 // ratio.
+//
+//   bench_filelist.exe [FOLDER]
+//
+// FOLDER, when given, is a folder made beforehand with the same entries
+// (library-0.ICL, library-1.dat, ... library-99999.dat: every tenth an icon
+// library, every twentieth with the suffix in capitals), which is left in
+// place. Wine makes a file in a large folder slowly, as it looks for the new
+// name in any letter case by reading the whole folder: making 100,000 there
+// takes the better part of an hour, while a shell makes them in seconds
+// (scripts/make-bench-folder.sh). Without it the program makes its own.
 
 #include "FileControls.h"
 #include "TForm.h"
@@ -14,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -66,10 +75,14 @@ void removeFolder(const std::wstring& folder) {
     ::RemoveDirectoryW(folder.c_str());
 }
 
+wchar_t lowerAscii(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
 bool lessIgnoringCase(const std::wstring& left, const std::wstring& right) {
     return std::lexicographical_compare(
         left.begin(), left.end(), right.begin(), right.end(),
-        [](wchar_t a, wchar_t b) { return std::towlower(a) < std::towlower(b); });
+        [](wchar_t a, wchar_t b) { return lowerAscii(a) < lowerAscii(b); });
 }
 
 // The baseline: the system matches the mask, and the names found are sorted.
@@ -114,8 +127,9 @@ double median(std::vector<double> samples) {
 
 } // namespace
 
-int main() {
-    const std::wstring folder = makeFolder();
+int wmain(int argc, wchar_t** argv) {
+    const bool given = argc > 1;
+    const std::wstring folder = given ? std::wstring(argv[1]) : makeFolder();
     const std::string folderName = utf8(folder);
     TForm form;
     TFileListBox list(form);
@@ -137,7 +151,8 @@ int main() {
         listTimes.push_back(listTime);
         baselineTimes.push_back(baselineTime);
     }
-    removeFolder(folder);
+    if (!given)
+        removeFolder(folder);
     if (listed != iconLibraryCount || found != iconLibraryCount) {
         std::fprintf(stderr, "bench_filelist: the list holds %zu icon libraries, the search %zu\n",
                      listed, found);

@@ -123,6 +123,19 @@ bool FileMask::matches(std::string_view name) const {
            });
 }
 
+std::string FileMask::searchPattern() const {
+    if (patterns_.size() != 1 || !patterns_.front().endingOnly)
+        return "*";
+    const std::string_view ending = std::string_view(patterns_.front().text).substr(1);
+    const bool plain = !ending.empty() && std::ranges::all_of(ending, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F;
+    });
+    // A later dot has the Windows search treat the star as running to the
+    // name's last dot alone.
+    return plain && ending.find('.', 1) == std::string_view::npos ? patterns_.front().text : "*";
+}
+
 bool lessIgnoringAsciiCase(std::string_view left, std::string_view right) {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -156,6 +169,14 @@ std::vector<FolderRow> folderRows(const std::string& folder, std::vector<std::st
         rows.push_back({std::move(subfolder), std::move(name), depth + 1, false});
     }
     return rows;
+}
+
+FolderListing listFiles(const std::string& folder, const FileMask& mask) {
+    sys::FolderEntries entries = sys::listFiles(
+        folder, mask.searchPattern(), [&mask](std::string_view name) { return mask.matches(name); });
+    FolderListing listing{{}, std::move(entries.files), entries.error};
+    sortNames(listing.files);
+    return listing;
 }
 
 FolderListing listFolder(const std::string& folder) {

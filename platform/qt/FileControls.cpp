@@ -195,7 +195,7 @@ void TFileListBox::listIfStale() const {
 void TFileListBox::readFolder() const {
     // An unreadable folder lists nothing; the folder list reports why.
     filenames::FolderListing listing =
-        filenames::listFolder(directory_, filenames::FileMask(fileSystemName(mask_)));
+        filenames::listFiles(directory_, filenames::FileMask(fileSystemName(mask_)));
     stale_ = false;
     model_->setNames(std::move(listing.files));
 }

@@ -79,6 +79,14 @@ using FileNameFilter = std::function<bool(std::string_view name)>;
 // files, a file list's mask keeps few.
 FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep);
 
+// The ordinary files of `folder` that `keep` takes, and no folders, for a
+// list of files alone. On Windows the system's own search is given
+// `pattern` ("*.icl") and looks at no other name, so `keep` must take no
+// name that the system's search for `pattern` would not find; Linux has no
+// such search, and reads every name.
+FolderEntries listFiles(const std::string& folder, const std::string& pattern,
+                        const FileNameFilter& keep);
+
 // The name of every entry of `folder`, of whatever kind, hidden too, but not
 // "." and "..". Nothing when the folder cannot be read whole.
 std::optional<std::vector<std::string>> entryNames(const std::string& folder);

@@ -246,7 +246,7 @@ void TFileListBox::listIfStale() const {
 
 void TFileListBox::readFolder() const {
     // An unreadable folder lists nothing; the folder list reports why.
-    names_ = filenames::listFolder(directory_, filenames::FileMask(mask_)).files;
+    names_ = filenames::listFiles(directory_, filenames::FileMask(mask_)).files;
     stale_ = false;
     ShowRows(names_);
 }

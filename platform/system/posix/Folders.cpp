@@ -148,6 +148,13 @@ FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep) 
     return entries;
 }
 
+FolderEntries listFiles(const std::string& folder, const std::string& /*pattern*/,
+                        const FileNameFilter& keep) {
+    FolderEntries entries = listFolder(folder, keep);
+    entries.folders.clear();
+    return entries;
+}
+
 std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
     const FolderStream stream(::opendir(folder.c_str()));
     if (!stream)
