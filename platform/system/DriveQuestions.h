@@ -142,6 +142,7 @@ public:
     // Asks the drive at `root`, unless it has answered or is being asked.
     void ask(const std::string& root) {
         Drive& drive = drives_[root];
+        takeAnswer(drive);
         if (drive.state == State::answered || (drive.asked.asked() && !drive.asked.done()))
             return;
         drive.asked = AskedQuestion<Answer>([question = question_, root] { return question(root); });
@@ -165,13 +166,8 @@ public:
         bool changed = false;
         for (auto& [root, drive] : drives_) {
             const State before = drive.state;
-            if (drive.state != State::answered && drive.asked.done()) {
-                drive.answer = drive.asked.answer();
-                // A question that failed counts as unanswered.
-                drive.state = drive.answer ? State::answered : State::silent;
-            } else if (drive.state == State::asking && drive.asked.overdue(bound_)) {
+            if (!takeAnswer(drive) && drive.state == State::asking && drive.asked.overdue(bound_))
                 drive.state = State::silent;
-            }
             changed = changed || drive.state != before;
         }
         return changed;
@@ -199,6 +195,17 @@ private:
         AskedQuestion<Answer> asked;
         std::optional<Answer> answer;
     };
+
+    // Takes the answer of the drive's question once it has come back:
+    // whether it had. A question that failed counts as unanswered.
+    static bool takeAnswer(Drive& drive) {
+        if (drive.state == State::answered || drive.state == State::unasked ||
+            !drive.asked.done())
+            return false;
+        drive.answer = drive.asked.answer();
+        drive.state = drive.answer ? State::answered : State::silent;
+        return true;
+    }
 
     std::function<Answer(const std::string&)> question_;
     std::chrono::milliseconds bound_;

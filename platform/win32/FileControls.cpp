@@ -665,8 +665,11 @@ void TDriveComboBox::showLabels() {
 void TDriveComboBox::DropDown() {
     for (const std::string& root : roots_)
         names_.ask(root);
-    // Names that come at once are in the list as it opens.
+    // Names that come at once are in the list as it opens, and so are those
+    // that came after the list last closed.
     names_.waitFor(answerAtOnce);
+    names_.collect();
+    showLabels();
     takeAnswers();
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -275,8 +276,14 @@ TEST_F(DriveBox, NamesComeWithoutTheWindowWaitingAndAreKept) {
     EXPECT_LT(openList(box.Handle()), promptly);
     EXPECT_EQ(itemText(box.Handle(), c), "c: System");
     EXPECT_EQ(drives_->cNamesAsked, 1);
-    // The silent drive's name, when it comes at last, is shown.
+    EXPECT_EQ(itemText(box.Handle(), z), "z: [local disk]");
+    SendMessageW(box.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+
+    // The silent drive's answer, when it comes at last, is shown the next
+    // time: the drive has no name.
     drives_->gate.open();
+    runMessagesUntil([] { return false; }, 100ms);
+    openList(box.Handle());
     EXPECT_TRUE(runMessagesUntil([&] { return itemText(box.Handle(), z) == "z:"; }, 5s))
         << itemText(box.Handle(), z);
     SendMessageW(box.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
@@ -309,7 +316,12 @@ TEST_F(DriveBox, SilentDriveIsReportedAndTheBoxGoesBack) {
     EXPECT_TRUE(runMessagesUntil([&] { return !answers.shown().empty(); }, 5s));
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_NE(answers.shown()[0].find("\"Z:\\\""), std::string::npos) << answers.shown()[0];
-    EXPECT_NE(answers.shown()[0].find("timeout"), std::string::npos) << answers.shown()[0];
+    // The system's reason for a timeout: Windows and Wine word it each their own way.
+    std::string reason = answers.shown()[0];
+    std::ranges::transform(reason, reason.begin(), [](char letter) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    });
+    EXPECT_NE(reason.find("timeout"), std::string::npos) << answers.shown()[0];
     EXPECT_EQ(box.ItemIndex(), c);
     EXPECT_EQ(sys::currentDirectory(), root_);
     EXPECT_EQ(browser->DirList->Directory(), root_);
