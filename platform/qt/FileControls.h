@@ -155,8 +155,10 @@ struct TDrive {
 
 // The drives of the system, from the mount table: "/" first, then mounts of
 // block-device, network or FUSE file systems; pseudo file systems and the
-// system's tmpfs mounts under /dev, /run and /sys left out, and so is any
-// mount point that is not a folder (a container's bind-mounted /etc/hosts).
+// system's tmpfs mounts under /dev, /run and /sys left out. No mount point is
+// looked at, as a hung network mount would block the caller: one that is no
+// folder (a container's bind-mounted /etc/hosts) is among them, and the
+// drive box leaves it out once it has answered so.
 std::vector<TDrive> mountedDrives();
 
 // The same, read from the text of a mountinfo file, for tests.
