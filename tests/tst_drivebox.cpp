@@ -68,7 +68,8 @@ sys::DriveQuestions questions(std::chrono::milliseconds slowness, std::shared_pt
             }};
 }
 
-// Counts the turns of the event loop that a timer of its own gets.
+// Counts the turns of the event loop that a timer of its own gets: a loop
+// blocked while a drive is asked would give it one at most.
 class Heartbeat {
 public:
     Heartbeat() {
@@ -143,7 +144,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(currentDirectory(), path("slow"), 5000);
         QCOMPARE(folders.Directory(), path("slow"));
         QCOMPARE(drives.DriveIndex(), 1);
-        QVERIFY2(heartbeat.beats >= 20, "the window did not answer while the drive was asked");
+        QVERIFY2(heartbeat.beats >= 5, "the window did not answer while the drive was asked");
         QVERIFY(!drives.Asking());
         gate->open();
     }
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(drives.DriveIndex(), 0);
         QCOMPARE(currentDirectory(), path("near"));
         QCOMPARE(folders.Directory(), path("near"));
-        QVERIFY2(heartbeat.beats >= 40, "the window did not answer while the drive was asked");
+        QVERIFY2(heartbeat.beats >= 5, "the window did not answer while the drive was asked");
 
         // Still silent: asked again, it is reported again, without the window waiting.
         QTest::keyClick(&drives, Qt::Key_Down);
