@@ -80,10 +80,11 @@ using FileNameFilter = std::function<bool(std::string_view name)>;
 FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep);
 
 // The ordinary files of `folder` that `keep` takes, and no folders, for a
-// list of files alone. On Windows the system's own search is given
-// `pattern` ("*.icl") and looks at no other name, so `keep` must take no
-// name that the system's search for `pattern` would not find; Linux has no
-// such search, and reads every name.
+// list of files alone. Names that a search for `pattern` ("*.icl", letter
+// case ignored) would not find are passed over before `keep` is asked: on
+// Windows the system's own search is given the pattern, on Linux a pattern
+// of a star and an ending is tried here. So `keep` must take no name that
+// such a search would not find.
 FolderEntries listFiles(const std::string& folder, const std::string& pattern,
                         const FileNameFilter& keep);
 

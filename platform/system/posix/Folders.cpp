@@ -60,6 +60,62 @@ template <typename Take> int readEntries(DIR* stream, Take take) {
     }
 }
 
+enum class FoldersToo { no, yes };
+
+// The subfolders of `folder` when asked, and the ordinary files that
+// `keepFile` takes, hidden ones left out. Only a link or an entry of unknown
+// type costs a stat, and only a file kept a copy of its name.
+template <typename KeepFile>
+FolderEntries readFolder(const std::string& folder, FoldersToo foldersToo, KeepFile keepFile) {
+    FolderEntries entries;
+    const FolderStream stream(::opendir(folder.c_str()));
+    if (!stream) {
+        entries.error = errno;
+        return entries;
+    }
+    const int folderFd = ::dirfd(stream.get());
+    entries.error = readEntries(stream.get(), [&](const dirent& entry) {
+        const std::string_view name(entry.d_name);
+        const Kind kind = kindOf(folderFd, entry);
+        if (kind == Kind::folder && foldersToo == FoldersToo::yes)
+            entries.folders.emplace_back(name);
+        else if (kind == Kind::file && !name.starts_with('.') && keepFile(name))
+            entries.files.emplace_back(name);
+    });
+    if (entries.error != 0) {
+        entries.folders.clear();
+        entries.files.clear();
+    }
+    return entries;
+}
+
+// What the Windows search does with a pattern of a star and an ending
+// ("*.icl"), done here: a name that does not end so, ASCII letter case
+// aside, is passed over before the filter is asked. Any other pattern
+// passes every name on.
+class EndingSearch {
+public:
+    explicit EndingSearch(std::string_view pattern) {
+        if (pattern.starts_with('*') && pattern.find_first_of("*?", 1) == std::string_view::npos)
+            ending_ = pattern.substr(1);
+    }
+
+    bool mayFind(std::string_view name) const {
+        if (name.size() < ending_.size())
+            return false;
+        const std::string_view end = name.substr(name.size() - ending_.size());
+        for (std::size_t i = 0; i < end.size(); ++i)
+            if (lower(end[i]) != lower(ending_[i]))
+                return false;
+        return true;
+    }
+
+private:
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    std::string_view ending_;
+};
+
 } // namespace
 
 std::string currentDirectory() {
@@ -118,41 +174,21 @@ std::string homeFolder() {
 }
 
 FolderEntries listFolder(const std::string& folder, FilesToo files) {
-    if (files == FilesToo::no)
-        return listFolder(folder, FileNameFilter());
-    return listFolder(folder, [](std::string_view) { return true; });
+    return readFolder(folder, FoldersToo::yes,
+                      [files](std::string_view) { return files == FilesToo::yes; });
 }
 
 FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep) {
-    FolderEntries entries;
-    const FolderStream stream(::opendir(folder.c_str()));
-    if (!stream) {
-        entries.error = errno;
-        return entries;
-    }
-    const int folderFd = ::dirfd(stream.get());
-    entries.error = readEntries(stream.get(), [&](const dirent& entry) {
-        const std::string_view name(entry.d_name);
-        // Only a link or an entry of unknown type costs a stat, and only a
-        // file kept a copy of its name.
-        const Kind kind = kindOf(folderFd, entry);
-        if (kind == Kind::folder)
-            entries.folders.emplace_back(name);
-        else if (kind == Kind::file && keep && !name.starts_with('.') && keep(name))
-            entries.files.emplace_back(name);
-    });
-    if (entries.error != 0) {
-        entries.folders.clear();
-        entries.files.clear();
-    }
-    return entries;
+    return readFolder(folder, FoldersToo::yes,
+                      [&keep](std::string_view name) { return keep && keep(name); });
 }
 
-FolderEntries listFiles(const std::string& folder, const std::string& /*pattern*/,
+FolderEntries listFiles(const std::string& folder, const std::string& pattern,
                         const FileNameFilter& keep) {
-    FolderEntries entries = listFolder(folder, keep);
-    entries.folders.clear();
-    return entries;
+    const EndingSearch search(pattern);
+    return readFolder(folder, FoldersToo::no, [&](std::string_view name) {
+        return search.mayFind(name) && keep(name);
+    });
 }
 
 std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
