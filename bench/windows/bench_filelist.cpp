@@ -15,7 +15,8 @@
 // place. Wine makes a file in a large folder slowly, as it looks for the new
 // name in any letter case by reading the whole folder: making 100,000 there
 // takes the better part of an hour, while a shell makes them in seconds
-// (scripts/make-bench-folder.sh). Without it the program makes its own.
+// (scripts/make-bench-folder.sh). Without it the program makes its own on
+// Windows, and under Wine says what to do instead of taking that hour.
 
 #include "FileControls.h"
 #include "TForm.h"
@@ -120,6 +121,11 @@ template <typename Work> double millisecondsOf(Work&& work) {
         .count();
 }
 
+bool underWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
 double median(std::vector<double> samples) {
     std::ranges::sort(samples);
     return samples[samples.size() / 2];
@@ -129,6 +135,11 @@ double median(std::vector<double> samples) {
 
 int wmain(int argc, wchar_t** argv) {
     const bool given = argc > 1;
+    if (!given && underWine()) {
+        std::fprintf(stderr, "bench_filelist: under Wine, give the folder to read, made by "
+                             "scripts/make-bench-folder.sh: making it here takes most of an hour\n");
+        return 2;
+    }
     const std::wstring folder = given ? std::wstring(argv[1]) : makeFolder();
     const std::string folderName = utf8(folder);
     TForm form;
