@@ -1,7 +1,9 @@
 // How much the file list adds to reading a large folder: TFileListBox filling
 // its model from 100,000 entries of which 10,000 are "*.icl", against a bare
 // readdir loop with a case-insensitive suffix test that sorts what it keeps.
-// Both run in one process on the same warm folder; the ratio is printed last.
+// Both run in one process on the same warm folder, by turns (repetitions in
+// random order), so that the state of the machine weighs on both alike; the
+// ratio of their median times is printed last.
 
 #include "FileControls.h"
 
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,32 +107,30 @@ void readdirWithSuffixTest(benchmark::State& state) {
 }
 BENCHMARK(readdirWithSuffixTest)->Unit(benchmark::kMillisecond);
 
-// Averages the real time of each benchmark over its repetitions, for the
-// ratio at the end.
+// Keeps the time of each repetition of each benchmark, for the ratio at the
+// end: the process's own time, which other programs' load on a shared machine
+// does not stretch as it does the time on the clock.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            Total& total = totals_[run.run_name.function_name];
-            total.time += run.GetAdjustedRealTime();
-            ++total.runs;
-        }
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
-    double meanTime(const std::string& name) const {
-        const auto found = totals_.find(name);
-        return found == totals_.end() ? 0.0 : found->second.time / found->second.runs;
+    double medianTime(const std::string& name) const {
+        const auto found = times_.find(name);
+        if (found == times_.end() || found->second.empty())
+            return 0.0;
+        std::vector<double> times = found->second;
+        const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+        std::nth_element(times.begin(), middle, times.end());
+        return *middle;
     }
 
 private:
-    struct Total {
-        double time = 0;
-        int runs = 0;
-    };
-    std::map<std::string, Total> totals_;
+    std::map<std::string, std::vector<double>> times_;
 };
 
 } // namespace
@@ -138,7 +139,13 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int applicationArgc = 1;
     QApplication application(applicationArgc, argv);
-    benchmark::Initialize(&argc, argv);
+    // By turns unless told otherwise: the command line's own flags come last and win.
+    std::vector<char*> arguments{argv[0], const_cast<char*>("--benchmark_repetitions=15"),
+                                 const_cast<char*>("--benchmark_enable_random_interleaving=true"),
+                                 const_cast<char*>("--benchmark_min_time=0.1")};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
 
     folder = makeFolder();
     if (folder.empty()) {
@@ -151,10 +158,10 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder, ignored);
     benchmark::Shutdown();
 
-    const double list = reporter.meanTime("fileListBoxSetDirectory");
-    const double baseline = reporter.meanTime("readdirWithSuffixTest");
+    const double list = reporter.medianTime("fileListBoxSetDirectory");
+    const double baseline = reporter.medianTime("readdirWithSuffixTest");
     if (list > 0 && baseline > 0)
-        std::printf("TFileListBox / readdir baseline: %.2f (target at most 1.5)\n",
+        std::printf("TFileListBox / readdir with the mask: %.2f (target: at most 1.0)\n",
                     list / baseline);
     return 0;
 }

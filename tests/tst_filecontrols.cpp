@@ -1017,17 +1017,6 @@ private slots:
         QCOMPARE(found, roots);
     }
 
-    void mountedDrivesAreFoldersStartingWithRoot() {
-        const std::vector<TDrive> drives = mountedDrives();
-        QVERIFY(!drives.empty());
-        QCOMPARE(drives.front().root, std::string("/"));
-        for (const TDrive& drive : drives) {
-            struct stat status {};
-            QVERIFY2(::stat(drive.root.c_str(), &status) == 0 && S_ISDIR(status.st_mode),
-                     drive.root.c_str());
-        }
-    }
-
     void drivesRememberTheirFolders() {
         for (const char* folder : {"diskA", "diskA/deep", "diskAB", "diskB", "diskB/inner"})
             QVERIFY(makeFolder(path(folder)));

@@ -70,14 +70,17 @@ bool isFile(const std::string& path) {
 void makeCopy(const std::string& file, const std::string& copy) {
     settings::createFolderOf(copy);
     const auto bytes = sys::readFile(file);
+    if (!bytes)
+        throw ini::WriteError(copy, sys::Failure::Other);
     auto target = sys::LockedFile::open(copy);
-    if (!bytes || !target)
-        throw ini::WriteError(copy);
-    if (target->contents())
+    if (!target.file)
+        throw ini::WriteError(copy, target.failure);
+    if (target.file->contents())
         return;
     const std::array<std::string_view, 1> pieces{*bytes};
-    if (target->replace(pieces) == sys::Replaced::Failed)
-        throw ini::WriteError(copy);
+    const auto failure = target.file->replace(pieces);
+    if (failure && !(*failure == sys::Failure::ChangedMeanwhile && isFile(copy)))
+        throw ini::WriteError(copy, *failure);
 }
 
 } // namespace

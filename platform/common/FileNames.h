@@ -24,8 +24,19 @@ public:
 
     bool matches(std::string_view name) const;
 
+    // A pattern for the system's own search that finds every name the mask
+    // matches, and more maybe: the mask's one pattern where it is a "*" and
+    // an ending of plain ASCII with no dot after its first character
+    // ("*.icl"), whose meaning is the same to every system; "*" otherwise.
+    std::string searchPattern() const;
+
 private:
-    std::vector<std::string> patterns_;
+    struct Pattern {
+        std::string text;
+        // "*" then no wildcard: an ending to compare the name's end with.
+        bool endingOnly = false;
+    };
+    std::vector<Pattern> patterns_;
 };
 
 // The order of a listing: ASCII letter case ignored; names that differ only
@@ -61,6 +72,9 @@ struct FolderRow {
 // folder on the way down to it, open, each a step further in; then its
 // `subfolders`, closed, a step further still.
 std::vector<FolderRow> folderRows(const std::string& folder, std::vector<std::string> subfolders);
+
+// The files of `folder` that `mask` matches, and no subfolders.
+FolderListing listFiles(const std::string& folder, const FileMask& mask);
 
 // The subfolders of `folder` alone; files are not looked at.
 FolderListing listFolder(const std::string& folder);

@@ -90,6 +90,9 @@ WriteError::WriteError(const std::string& fileName, std::string reason)
     , fileName_(fileName)
     , reason_(std::move(reason)) {}
 
+WriteError::WriteError(const std::string& fileName, sys::Failure failure)
+    : WriteError(fileName, reasonFor(failure)) {}
+
 std::string readString(const std::string& fileName, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
     const auto bytes = sys::readFile(fileName);

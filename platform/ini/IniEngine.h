@@ -28,6 +28,10 @@
 #include <string>
 #include <string_view>
 
+namespace sys {
+enum class Failure; // System.h: why the system layer could not rewrite a file
+}
+
 namespace ini {
 
 // The one error the engine raises. Its message is "Unable to write to " and
@@ -38,6 +42,8 @@ namespace ini {
 class WriteError : public std::runtime_error {
 public:
     explicit WriteError(const std::string& fileName, std::string reason = {});
+    // The system layer's failure, told in the same words as the engine's own.
+    WriteError(const std::string& fileName, sys::Failure failure);
 
     const std::string& fileName() const noexcept { return fileName_; }
     const std::string& reason() const noexcept { return reason_; }

@@ -218,7 +218,7 @@ void TFileListBox::listIfStale() const {
 void TFileListBox::readFolder() const {
     // An unreadable folder lists nothing; the folder list reports why.
     filenames::FolderListing listing =
-        filenames::listFolder(directory_, filenames::FileMask(fileSystemName(mask_)));
+        filenames::listFiles(directory_, filenames::FileMask(fileSystemName(mask_)));
     stale_ = false;
     model_->setNames(std::move(listing.files));
 }
@@ -519,9 +519,39 @@ std::vector<TDrive> wineDrives(const std::string& file) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A drive that answers at once is moved onto at once, without the box
+// showing a choice that the browser has not followed yet.
+constexpr std::chrono::milliseconds answerAtOnce{200};
+// How often, while drives are being asked, their answers are looked for.
+constexpr std::chrono::milliseconds answerPeriod{50};
+
+} // namespace
+
 TDriveComboBox::TDriveComboBox(QWidget* parent)
-    : QComboBox(parent) {
+    : QComboBox(parent)
+    , questions_(sys::systemDriveQuestions())
+    , bound_(sys::driveAnswerBound)
+    , mountPoints_(questions_.reach, bound_)
+    , answerTimer_(new QTimer(this)) {
+    answerTimer_->setInterval(answerPeriod);
+    connect(answerTimer_, &QTimer::timeout, this, &TDriveComboBox::takeAnswers);
     connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseDrive);
+}
+
+// The threads still asking hold nothing of the box's: they are left to end alone.
+TDriveComboBox::~TDriveComboBox() = default;
+
+void TDriveComboBox::setDriveQuestions(sys::DriveQuestions questions,
+                                       std::chrono::milliseconds bound) {
+    questions_ = std::move(questions);
+    bound_ = bound;
+    mountPoints_ = sys::DriveAnswers<int>(questions_.reach, bound_);
+}
+
+bool TDriveComboBox::Asking() const {
+    return mountPoints_.waiting() || visit_.pending();
 }
 
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
@@ -566,11 +596,34 @@ void TDriveComboBox::setFileManagerIni(const std::string& wincmdIni) {
 
 void TDriveComboBox::readDrives() {
     // Always holds "/" once read.
-    if (mounted_.empty())
+    if (mounted_.empty()) {
         mounted_ = mountedDrives();
-    std::vector<TDrive> drives = mounted_;
+        for (const TDrive& drive : mounted_)
+            if (drive.root != "/")
+                mountPoints_.ask(drive.root);
+    }
+    showDrives();
+    takeAnswers();
+}
+
+void TDriveComboBox::showDrives() {
+    std::vector<TDrive> drives;
+    std::ranges::copy_if(mounted_, std::back_inserter(drives), [this](const TDrive& drive) {
+        const int* error = mountPoints_.answer(drive.root);
+        return !error || *error == 0;
+    });
     std::ranges::move(wineDrives(fileManagerIni_), std::back_inserter(drives));
     setDrives(std::move(drives));
+}
+
+void TDriveComboBox::takeAnswers() {
+    if (mountPoints_.collect() && !mounted_.empty())
+        showDrives();
+    settleVisit();
+    if (!Asking())
+        answerTimer_->stop();
+    else if (!answerTimer_->isActive())
+        answerTimer_->start();
 }
 
 void TDriveComboBox::showEvent(QShowEvent* event) {
@@ -601,11 +654,30 @@ void TDriveComboBox::chooseDrive(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= drives_.size() || !dirList_)
         return;
     // A copy: moving the folder list updates the drive's remembered folder.
-    const TDrive drive = drives_[static_cast<std::size_t>(index)];
-    if (dirList_->setDirectory(drive.currentDirectory))
+    visited_ = drives_[static_cast<std::size_t>(index)];
+    visit_ = sys::DriveVisit(questions_.reach, visited_.root, bound_);
+    visit_.waitFor(answerAtOnce);
+    takeAnswers();
+}
+
+void TDriveComboBox::settleVisit() {
+    if (!visit_.pending() || !dirList_)
         return;
-    if (drive.root != drive.currentDirectory && dirList_->setDirectory(drive.root))
+    int error = 0;
+    const sys::DriveVisit::Outcome outcome = visit_.outcome(error);
+    if (outcome == sys::DriveVisit::Outcome::waiting)
         return;
+    // Settled before anything is shown: the message box runs this box's timer.
+    visit_.finish();
+    const TDrive drive = visited_;
+    if (outcome == sys::DriveVisit::Outcome::reached) {
+        if (dirList_->setDirectory(drive.currentDirectory))
+            return;
+        if (drive.root != drive.currentDirectory && dirList_->setDirectory(drive.root))
+            return;
+    } else {
+        ShowUnreadableFolder(drive.root, error);
+    }
     setCurrentIndex(browsedDrive_);
 }
 

@@ -5,6 +5,7 @@
 // the file system gives them; they are decoded only to be shown, so a name
 // that is not valid UTF-8 is listed and handed on unchanged.
 
+#include "DriveQuestions.h"
 #include "FileNames.h"
 #include "TForm.h"
 #include "TObject.h"
@@ -12,6 +13,9 @@
 #include "TCustomListBox.h"
 #include <QComboBox>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -182,8 +186,10 @@ struct TDrive {
 
 // The drives of the system, from the mount table: "/" first, then mounts of
 // block-device, network or FUSE file systems; pseudo file systems and the
-// system's tmpfs mounts under /dev, /run and /sys left out, and so is any
-// mount point that is not a folder (a container's bind-mounted /etc/hosts).
+// system's tmpfs mounts under /dev, /run and /sys left out. No mount point is
+// looked at, as a hung network mount would block the caller: one that is no
+// folder (a container's bind-mounted /etc/hosts) is among them, and the
+// drive box leaves it out once it has answered so.
 std::vector<TDrive> mountedDrives();
 
 // The same, read from the text of a mountinfo file, for tests.
@@ -211,11 +217,28 @@ QString wineDriveLabel(char letter, const std::string& folder, std::string home)
 //
 // The mount table is read when the box is first shown, once the window is
 // loaded and the Wine prefix to offer is known, unless drives were set before.
+//
+// A mount may be slow to answer or never answer (a hung network mount), so
+// the window never waits on one: each mount point is asked on a thread of its
+// own whether it is a folder, and one that answers that it is not (a file a
+// container mounts, such as /etc/hosts) leaves the list. A chosen drive is
+// first asked whether it answers: one that has not within the bound is
+// reported as unreadable and the box goes back; the window keeps answering
+// its user meanwhile.
 class TDriveComboBox : public QComboBox, public TLinkedControl, public TObject {
     Q_OBJECT
 
 public:
     explicit TDriveComboBox(QWidget* parent = nullptr);
+    ~TDriveComboBox() override;
+
+    // The questions asked of drives, and how long each drive is given to
+    // answer one: the system's own and sys::driveAnswerBound, unless set.
+    void setDriveQuestions(sys::DriveQuestions questions, std::chrono::milliseconds bound);
+
+    // Whether a drive is still being asked within its bound, whether it is a
+    // folder or for a move onto it.
+    bool Asking() const;
 
     void setDirList(const QString& name) { dirListName_ = name; }
     void setDirList(TDirectoryListBox* dirList);
@@ -242,7 +265,13 @@ protected:
 
 private:
     void readDrives();
+    // The mounts not known to be other than folders, then the Wine drives.
+    void showDrives();
+    // Takes in what drives have answered, and goes on asking while any is due.
+    void takeAnswers();
     void chooseDrive(int index);
+    // Moves onto the drive being visited once it has answered, or reports it.
+    void settleVisit();
     void followDirectory(const std::string& folder);
     int driveHolding(const std::string& folder) const;
 
@@ -253,6 +282,14 @@ private:
     std::string fileManagerIni_;
     // The drive the browser is on, to go back to when a chosen drive cannot be read.
     int browsedDrive_ = -1;
+    sys::DriveQuestions questions_;
+    std::chrono::milliseconds bound_;
+    // Whether each mount point is a folder: 0, or why not.
+    sys::DriveAnswers<int> mountPoints_;
+    sys::DriveVisit visit_;
+    // The drive being visited, as it was chosen.
+    TDrive visited_;
+    QTimer* answerTimer_;
     QString dirListName_;
     QPointer<TDirectoryListBox> dirList_;
 };

@@ -9,8 +9,10 @@
 // An error is the system's own code for it, 0 for none: errno on Linux,
 // GetLastError() on Windows.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -104,14 +106,33 @@ enum class FilesToo { no, yes };
 // list has no use for the files, and a folder may hold a great many.
 FolderEntries listFolder(const std::string& folder, FilesToo files);
 
+// Whether a listing keeps the ordinary file of this name.
+using FileNameFilter = std::function<bool(std::string_view name)>;
+
+// The subfolders of `folder`, and those of its ordinary files that `keep`
+// takes. Only a file kept costs a copy of its name: of a folder's many
+// files, a file list's mask keeps few.
+FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep);
+
+// The ordinary files of `folder` that `keep` takes, and no folders, for a
+// list of files alone. Names that a search for `pattern` ("*.icl", letter
+// case ignored) would not find are passed over before `keep` is asked: on
+// Windows the system's own search is given the pattern, on Linux a pattern
+// of a star and an ending is tried here. So `keep` must take no name that
+// such a search would not find.
+FolderEntries listFiles(const std::string& folder, const std::string& pattern,
+                        const FileNameFilter& keep);
+
 // The name of every entry of `folder`, of whatever kind, hidden too, but not
 // "." and "..". Nothing when the folder cannot be read whole.
 std::optional<std::vector<std::string>> entryNames(const std::string& folder);
 
-// The roots of the drives that hold files. On Linux "/" first, then the
-// mount points from the mount table (posix/MountTable.h); on Windows the
-// lettered drives ("C:\") in letter order, each asked only for its type,
-// never for its volume, which may be slow or wake a disk.
+// The roots of the drives that hold files, found without touching any of
+// them, which may be slow, wake a disk or never answer (DriveQuestions.h
+// asks them). On Linux "/" first, then the mount points from the mount table
+// (posix/MountTable.h), none of them looked at, so a mount point that is no
+// folder is among them; on Windows the lettered drives ("C:\") in letter
+// order, each asked only for its type.
 std::vector<std::string> driveRoots();
 
 } // namespace sys

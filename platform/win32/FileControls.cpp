@@ -11,8 +11,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <chrono>
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
@@ -92,18 +92,31 @@ std::string driveLabel(const std::string& root) {
     return {static_cast<char>(std::tolower(static_cast<unsigned char>(root.front()))), ':'};
 }
 
-// The volume name of the drive at `root`, or none. A removable drive is not
-// asked: that would spin up a floppy disk.
-std::string volumeName(const std::string& root) {
-    const std::wstring wideRoot = win32::wide(root);
-    if (GetDriveTypeW(wideRoot.c_str()) == DRIVE_REMOVABLE)
-        return {};
-    std::array<wchar_t, MAX_PATH + 1> name{};
-    if (!GetVolumeInformationW(wideRoot.c_str(), name.data(), static_cast<DWORD>(name.size()),
-                               nullptr, nullptr, nullptr, nullptr, 0))
-        return {};
-    return win32::utf8(name.data());
+// How a drive's type is named where its name has not come: the system's own
+// words in its Explorer, shortened.
+std::string driveTypeName(UINT type) {
+    switch (type) {
+    case DRIVE_REMOVABLE:
+        return "removable drive";
+    case DRIVE_FIXED:
+        return "local disk";
+    case DRIVE_REMOTE:
+        return "network drive";
+    case DRIVE_CDROM:
+        return "CD drive";
+    case DRIVE_RAMDISK:
+        return "RAM disk";
+    default:
+        return "drive";
+    }
 }
+
+// A drive that answers at once is moved onto at once, without the box
+// showing a choice that the browser has not followed yet.
+constexpr std::chrono::milliseconds answerAtOnce{200};
+// How often, while drives are being asked, their answers are looked for.
+constexpr UINT answerTimer = 0x7D01;
+constexpr UINT answerTimerPeriod = 50;
 
 // A folder glyph in `cell` (a square): a closed folder, or an open one with
 // its front flap folded down. Drawn from points on a 16 by 16 grid, so that
@@ -246,7 +259,7 @@ void TFileListBox::listIfStale() const {
 
 void TFileListBox::readFolder() const {
     // An unreadable folder lists nothing; the folder list reports why.
-    names_ = filenames::listFolder(directory_, filenames::FileMask(mask_)).files;
+    names_ = filenames::listFiles(directory_, filenames::FileMask(mask_)).files;
     stale_ = false;
     ShowRows(names_);
 }
@@ -828,6 +841,18 @@ void TCustomComboBox::userChose(int index) {
 
 // ---------------------------------------------------------------------------
 
+TDriveComboBox::TDriveComboBox(TForm& owner)
+    : TCustomComboBox(owner)
+    , questions_(sys::systemDriveQuestions())
+    , bound_(sys::driveAnswerBound)
+    , names_(questions_.name, bound_) {}
+
+TDriveComboBox::~TDriveComboBox() {
+    // The threads still asking hold nothing of the box's: they are left to end alone.
+    if (timing_ && Handle())
+        KillTimer(Handle(), answerTimer);
+}
+
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
     if (dirList_)
         dirList_->moved_ = nullptr;
@@ -845,35 +870,106 @@ void TDriveComboBox::setFileManagerIni(const std::string& /*wincmdIni*/) {
     // The file manager runs on this system and sees its drives: those listed.
 }
 
+void TDriveComboBox::setDriveQuestions(sys::DriveQuestions questions,
+                                       std::chrono::milliseconds bound) {
+    questions_ = std::move(questions);
+    bound_ = bound;
+    names_ = sys::DriveAnswers<std::string>(questions_.name, bound_);
+}
+
+bool TDriveComboBox::Asking() const {
+    return names_.waiting() || visit_.pending();
+}
+
 void TDriveComboBox::Loaded() {
     // Letters and types only: cheap, and no disk is woken.
     roots_ = sys::driveRoots();
-    std::vector<std::string> labels;
+    types_.clear();
     for (const std::string& root : roots_)
-        labels.push_back(driveLabel(root));
+        types_.push_back(GetDriveTypeW(win32::wide(root).c_str()));
+    std::vector<std::string> labels;
+    for (int index = 0; index < static_cast<int>(roots_.size()); ++index)
+        labels.push_back(labelOf(index));
     setItems(std::move(labels));
     followDirectory(dirList_ ? dirList_->Directory() : sys::workingFolder());
 }
 
-void TDriveComboBox::DropDown() {
-    const QuietDriveErrors quiet;
+std::string TDriveComboBox::labelOf(int index) const {
+    const std::string& root = roots_.at(static_cast<std::size_t>(index));
+    const std::string letter = driveLabel(root);
+    switch (names_.state(root)) {
+    case sys::DriveAnswers<std::string>::State::answered: {
+        const std::string& name = *names_.answer(root);
+        return name.empty() ? letter : letter + " " + name;
+    }
+    case sys::DriveAnswers<std::string>::State::silent:
+        return letter + " [" + driveTypeName(types_.at(static_cast<std::size_t>(index))) + "]";
+    default:
+        return letter;
+    }
+}
+
+void TDriveComboBox::showLabels() {
     for (int index = 0; index < Count(); ++index) {
-        const std::string& root = roots_[static_cast<std::size_t>(index)];
-        const std::string volume = volumeName(root);
-        const std::string label = driveLabel(root) + (volume.empty() ? "" : " " + volume);
+        const std::string label = labelOf(index);
         if (label != Item(index))
             setItemText(index, label);
     }
+}
+
+void TDriveComboBox::DropDown() {
+    for (const std::string& root : roots_)
+        names_.ask(root);
+    // Names that come at once are in the list as it opens, and so are those
+    // that came after the list last closed.
+    names_.waitFor(answerAtOnce);
+    names_.collect();
+    showLabels();
+    takeAnswers();
+}
+
+void TDriveComboBox::takeAnswers() {
+    if (names_.collect())
+        showLabels();
+    settleVisit();
+    const bool asking = Asking();
+    if (asking == timing_ || !Handle())
+        return;
+    timing_ = asking;
+    if (asking)
+        SetTimer(Handle(), answerTimer, answerTimerPeriod, nullptr);
+    else
+        KillTimer(Handle(), answerTimer);
+}
+
+bool TDriveComboBox::Message(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRESULT& result) {
+    if (message != WM_TIMER || wParam != answerTimer)
+        return false;
+    takeAnswers();
+    result = 0;
+    return true;
 }
 
 void TDriveComboBox::Choose(int index) {
     // Without a folder list to move, a choice moves nothing.
     if (!dirList_)
         return;
-    const int from = driveHolding(dirList_->Directory());
-    const std::string& root = roots_[static_cast<std::size_t>(index)];
+    visit_ = sys::DriveVisit(questions_.reach, roots_.at(static_cast<std::size_t>(index)), bound_);
+    visit_.waitFor(answerAtOnce);
+    takeAnswers();
+}
+
+void TDriveComboBox::settleVisit() {
+    if (!visit_.pending() || !dirList_)
+        return;
     int error = 0;
-    {
+    const sys::DriveVisit::Outcome outcome = visit_.outcome(error);
+    if (outcome == sys::DriveVisit::Outcome::waiting)
+        return;
+    // Settled before anything is shown: the message box runs this box's timer.
+    visit_.finish();
+    const std::string root = visit_.root();
+    if (outcome == sys::DriveVisit::Outcome::reached) {
         const QuietDriveErrors quiet;
         const std::string folder = currentFolderOfDrive(root);
         error = dirList_->enter(folder);
@@ -883,7 +979,7 @@ void TDriveComboBox::Choose(int index) {
     if (error == 0)
         return;
     ShowUnreadableFolder(root, error);
-    setItemIndex(from);
+    setItemIndex(driveHolding(dirList_->Directory()));
 }
 
 void TDriveComboBox::followDirectory(const std::string& folder) {

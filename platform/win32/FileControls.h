@@ -5,9 +5,11 @@
 // layer as the system layer gives them: UTF-8, with "\" as separator. A name
 // is converted only to be shown, so the list hands on exactly what it read.
 
+#include "DriveQuestions.h"
 #include "FileNames.h"
 #include "TControl.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -245,12 +247,20 @@ private:
 // folder, failing that to its root; a drive that cannot be read at all (no
 // disc) is reported and the box goes back to the drive it was on.
 //
-// At start-up the drives are asked only for their letter and type: volume
-// names, which may take long or wake a disk, are asked when the list opens.
+// Drives may be slow to answer or never answer (a disconnected network
+// drive, a disk that spins up), so the window never waits on them: at
+// start-up they are asked only for their letter and type; their names are
+// asked when the list opens, each on a thread of its own, and each drive is
+// shown at once, its name added when it comes ("c: System", a network drive
+// by its connection, "n: \\server\share"), or its type when it has not come
+// within the bound ("n: [network drive]"). What a drive answered is kept for
+// the next opening. A chosen drive is first asked whether it answers: one
+// that has not within the bound is reported as unreadable and the box goes
+// back; the window keeps answering its user meanwhile.
 class TDriveComboBox : public TCustomComboBox {
 public:
-    explicit TDriveComboBox(TForm& owner)
-        : TCustomComboBox(owner) {}
+    explicit TDriveComboBox(TForm& owner);
+    ~TDriveComboBox() override;
 
     void setDirList(TDirectoryListBox* dirList);
 
@@ -260,20 +270,42 @@ public:
     // the Wine prefix that holds the file.
     void setFileManagerIni(const std::string& wincmdIni);
 
+    // The questions asked of drives, and how long each drive is given to
+    // answer one: the system's own and sys::driveAnswerBound, unless set.
+    void setDriveQuestions(sys::DriveQuestions questions, std::chrono::milliseconds bound);
+
     // The roots of the listed drives ("C:\"), in the order of the entries.
     const std::vector<std::string>& Drives() const { return roots_; }
+
+    // Whether a drive is still being asked within its bound, for a name or
+    // for a move onto it.
+    bool Asking() const;
 
     void Loaded() override;
 
 protected:
     void Choose(int index) override;
     void DropDown() override;
+    bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    std::string labelOf(int index) const;
+    void showLabels();
+    // Takes in what drives have answered, and goes on asking while any is due.
+    void takeAnswers();
+    // Moves onto the drive being visited once it has answered, or reports it.
+    void settleVisit();
     void followDirectory(const std::string& folder);
     int driveHolding(const std::string& folder) const;
 
     std::vector<std::string> roots_;
+    // The system's type of each drive (DRIVE_FIXED, DRIVE_REMOTE, ...).
+    std::vector<UINT> types_;
+    sys::DriveQuestions questions_;
+    std::chrono::milliseconds bound_;
+    sys::DriveAnswers<std::string> names_;
+    sys::DriveVisit visit_;
+    bool timing_ = false;
     TDirectoryListBox* dirList_ = nullptr;
 };
 

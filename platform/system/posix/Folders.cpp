@@ -69,6 +69,68 @@ template <typename Take> int readEntries(DIR* stream, Take take) {
     }
 }
 
+enum class FoldersToo { no, yes };
+
+// The subfolders of `folder` when asked, and the ordinary files that
+// `keepFile` takes, hidden ones left out. Only a link or an entry of unknown
+// type costs a stat, and only a file kept a copy of its name.
+template <typename KeepFile>
+FolderEntries readFolder(const std::string& folder, FoldersToo foldersToo, KeepFile keepFile) {
+    FolderEntries entries;
+    const FolderStream stream(::opendir(folder.c_str()));
+    if (!stream) {
+        entries.error = errno;
+        return entries;
+    }
+    // A folder that may be read but not entered lists nothing: its entries
+    // could be named, but none of them opened.
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+        entries.error = errno;
+        return entries;
+    }
+    const int folderFd = ::dirfd(stream.get());
+    entries.error = readEntries(stream.get(), [&](const dirent& entry) {
+        const std::string_view name(entry.d_name);
+        const Kind kind = kindOf(folderFd, entry);
+        if (kind == Kind::folder && foldersToo == FoldersToo::yes)
+            entries.folders.emplace_back(name);
+        else if (kind == Kind::file && !name.starts_with('.') && keepFile(name))
+            entries.files.emplace_back(name);
+    });
+    if (entries.error != 0) {
+        entries.folders.clear();
+        entries.files.clear();
+    }
+    return entries;
+}
+
+// What the Windows search does with a pattern of a star and an ending
+// ("*.icl"), done here: a name that does not end so, ASCII letter case
+// aside, is passed over before the filter is asked. Any other pattern
+// passes every name on.
+class EndingSearch {
+public:
+    explicit EndingSearch(std::string_view pattern) {
+        if (pattern.starts_with('*') && pattern.find_first_of("*?", 1) == std::string_view::npos)
+            ending_ = pattern.substr(1);
+    }
+
+    bool mayFind(std::string_view name) const {
+        if (name.size() < ending_.size())
+            return false;
+        const std::string_view end = name.substr(name.size() - ending_.size());
+        for (std::size_t i = 0; i < end.size(); ++i)
+            if (lower(end[i]) != lower(ending_[i]))
+                return false;
+        return true;
+    }
+
+private:
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    std::string_view ending_;
+};
+
 } // namespace
 
 std::string currentDirectory() {
@@ -145,35 +207,21 @@ std::string homeFolder() {
 }
 
 FolderEntries listFolder(const std::string& folder, FilesToo files) {
-    FolderEntries entries;
-    const FolderStream stream(::opendir(folder.c_str()));
-    if (!stream) {
-        entries.error = errno;
-        return entries;
-    }
-    // A folder that may be read but not entered lists nothing: its entries
-    // could be named, but none of them opened.
-    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
-        entries.error = errno;
-        return entries;
-    }
-    const int folderFd = ::dirfd(stream.get());
-    entries.error = readEntries(stream.get(), [&](const dirent& entry) {
-        const std::string_view name(entry.d_name);
-        // Without files asked for, a file costs no stat.
-        if (files == FilesToo::no && entry.d_type == DT_REG)
-            return;
-        const Kind kind = kindOf(folderFd, entry);
-        if (kind == Kind::folder)
-            entries.folders.emplace_back(name);
-        else if (kind == Kind::file && files == FilesToo::yes && !name.starts_with('.'))
-            entries.files.emplace_back(name);
+    return readFolder(folder, FoldersToo::yes,
+                      [files](std::string_view) { return files == FilesToo::yes; });
+}
+
+FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep) {
+    return readFolder(folder, FoldersToo::yes,
+                      [&keep](std::string_view name) { return keep && keep(name); });
+}
+
+FolderEntries listFiles(const std::string& folder, const std::string& pattern,
+                        const FileNameFilter& keep) {
+    const EndingSearch search(pattern);
+    return readFolder(folder, FoldersToo::no, [&](std::string_view name) {
+        return search.mayFind(name) && keep(name);
     });
-    if (entries.error != 0) {
-        entries.folders.clear();
-        entries.files.clear();
-    }
-    return entries;
 }
 
 std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
@@ -190,10 +238,9 @@ std::optional<std::vector<std::string>> entryNames(const std::string& folder) {
 std::vector<std::string> driveRoots() {
     std::ifstream file("/proc/self/mountinfo", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::string> roots = posix::mountPointsFromMountInfo(text);
-    // Containers bind-mount single files (/etc/hosts, /etc/resolv.conf) from a disk.
-    std::erase_if(roots, [](const std::string& root) { return root != "/" && !isFolder(root); });
-    return roots;
+    // No mount point is looked at here: a hung network mount would block the
+    // caller. The drive box asks each whether it answers (DriveQuestions.h).
+    return posix::mountPointsFromMountInfo(text);
 }
 
 } // namespace sys

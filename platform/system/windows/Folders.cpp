@@ -6,7 +6,9 @@
 #include "Utf8Names.h"
 #include "WideNames.h"
 
+#include <algorithm>
 #include <array>
+#include <cwchar>
 #include <memory>
 #include <string_view>
 
@@ -86,26 +88,39 @@ std::wstring systemFolder() {
         [](wchar_t* buffer, DWORD size) { return ::GetSystemDirectoryW(buffer, size); });
 }
 
+// utf8NameOf into a buffer kept from one name to the next.
+void utf8NameInto(const wchar_t* wide, std::string& utf8) {
+    const auto length = static_cast<int>(std::wcslen(wide));
+    // No UTF-16 unit takes more than three bytes of UTF-8.
+    utf8.resize(static_cast<std::size_t>(length) * 3);
+    const int written = ::WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(),
+                                              static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(std::max(written, 0)));
+}
+
 bool isDotOrDotDot(const wchar_t* name) {
     const std::wstring_view text(name);
     return text == L"." || text == L"..";
 }
 
-// Calls `take` with each entry of `folder` but "." and ".."; 0, or why the
-// folder could not be read whole.
-template <typename Take> int readEntries(const std::string& folder, Take take) {
+// Calls `take` with each entry of `folder` that the system's search for
+// `pattern` finds, but "." and ".."; 0, or why the folder could not be read
+// whole.
+template <typename Take>
+int readEntries(const std::string& folder, Take take, const std::wstring& wanted = L"*") {
     const auto wide = wideNameOf(folder);
     if (!wide)
         return invalidName;
     const bool closed = !wide->empty() && (wide->back() == L'\\' || wide->back() == L'/');
-    const std::wstring pattern = *wide + (closed ? L"*" : L"\\*");
+    const std::wstring pattern = *wide + (closed ? L"" : L"\\") + wanted;
     WIN32_FIND_DATAW entry{};
     const Search search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                            FindExSearchNameMatch, nullptr,
                                            FIND_FIRST_EX_LARGE_FETCH));
     if (search.get() == INVALID_HANDLE_VALUE) {
         const int error = static_cast<int>(::GetLastError());
-        // The root of an empty drive has not even "." to find.
+        // The root of an empty drive has not even "." to find, and a pattern
+        // may find nothing at all.
         return error == ERROR_FILE_NOT_FOUND && isFolder(folder) ? 0 : error;
     }
     do {
@@ -240,21 +255,59 @@ std::string homeFolder() {
 }
 
 FolderEntries listFolder(const std::string& folder, FilesToo files) {
+    if (files == FilesToo::no)
+        return listFolder(folder, FileNameFilter());
+    return listFolder(folder, [](std::string_view) { return true; });
+}
+
+FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep) {
     FolderEntries entries;
+    // One buffer for the names tried: only a file kept costs a name of its own.
+    std::string name;
     entries.error = readEntries(folder, [&](const WIN32_FIND_DATAW& entry) {
         const DWORD attributes = entry.dwFileAttributes;
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if (listsFolder((attributes & FILE_ATTRIBUTE_HIDDEN) != 0,
                             (attributes & FILE_ATTRIBUTE_SYSTEM) != 0))
                 entries.folders.push_back(utf8NameOf(entry.cFileName));
-        } else if (files == FilesToo::yes &&
-                   (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0)
-            entries.files.push_back(utf8NameOf(entry.cFileName));
+            return;
+        }
+        if (!keep || (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+            return;
+        utf8NameInto(entry.cFileName, name);
+        if (keep(name))
+            entries.files.push_back(name);
     });
     if (entries.error != 0) {
         entries.folders.clear();
         entries.files.clear();
     }
+    return entries;
+}
+
+FolderEntries listFiles(const std::string& folder, const std::string& pattern,
+                        const FileNameFilter& keep) {
+    FolderEntries entries;
+    const auto widePattern = wideNameOf(pattern);
+    if (!widePattern || widePattern->empty()) {
+        entries.error = invalidName;
+        return entries;
+    }
+    std::string name;
+    entries.error = readEntries(
+        folder,
+        [&](const WIN32_FIND_DATAW& entry) {
+            const DWORD attributes = entry.dwFileAttributes;
+            if ((attributes &
+                 (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+                return;
+            utf8NameInto(entry.cFileName, name);
+            if (keep(name))
+                entries.files.push_back(name);
+        },
+        *widePattern);
+    if (entries.error != 0)
+        entries.files.clear();
     return entries;
 }
 
