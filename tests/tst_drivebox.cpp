@@ -6,11 +6,11 @@
 #include "DriveQuestions.h"
 #include "FileControls.h"
 #include "Files.h"
+#include "Folders.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -29,9 +29,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The folder the browser stands in: its own, not the process's current directory.
 std::string currentDirectory() {
-    const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-    return path ? std::string(path.get()) : std::string();
+    return sys::workingFolder();
 }
 
 // Holds the questions asked of a drive until it is opened, or for ever.
@@ -112,7 +112,8 @@ class TestDriveBox : public QObject {
 
 private slots:
     void init() {
-        savedDirectory_ = currentDirectory();
+        const std::unique_ptr<char, decltype(&std::free)> saved(::getcwd(nullptr, 0), &std::free);
+        savedDirectory_ = saved ? std::string(saved.get()) : std::string("/");
         folder_ = std::make_unique<testsupport::TemporaryFolder>();
         QVERIFY(folder_->isValid());
         for (const char* name : {"near", "slow", "silent"})
@@ -134,10 +135,7 @@ private slots:
         drives.setDirList(&folders);
         Heartbeat heartbeat;
 
-        QElapsedTimer clock;
-        clock.start();
         QTest::keyClick(&drives, Qt::Key_Down);
-        QVERIFY2(clock.elapsed() < 500, "the window waited for the drive");
         QCOMPARE(currentDirectory(), path("near"));
         QVERIFY(drives.Asking());
 

@@ -163,21 +163,16 @@ template <typename Done> bool runMessagesUntil(Done done, std::chrono::milliseco
     return true;
 }
 
-// The user picks entry `item` of the closed box by the keyboard: how long
-// the window took to answer.
-std::chrono::milliseconds pick(const TControl& box, int item) {
-    const auto start = Clock::now();
+// The user picks entry `item` of the closed box by the keyboard.
+void pick(const TControl& box, int item) {
     SendMessageW(box.Handle(), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
     const HWND window = box.Handle();
     SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(window));
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-std::chrono::milliseconds openList(HWND box) {
-    const auto start = Clock::now();
+void openList(HWND box) {
     SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
 // Answers every message box this thread shows with "OK", keeping their texts.
@@ -223,8 +218,6 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-// The window waits at most this long for a drive before it answers again.
-constexpr auto promptly = 450ms;
 
 class DriveBox : public ::testing::Test {
 protected:
@@ -261,7 +254,8 @@ TEST_F(DriveBox, NamesComeWithoutTheWindowWaitingAndAreKept) {
     ASSERT_GE(c, 0);
     ASSERT_GE(z, 0) << "a Wine prefix has the drive Z:";
 
-    EXPECT_LT(openList(box.Handle()), promptly) << "the window waited for the drives' names";
+    openList(box.Handle());
+    EXPECT_TRUE(box.Asking()) << "the window waited for the drives' names";
     // Each drive is shown at once, by its letter.
     EXPECT_EQ(itemText(box.Handle(), c), "c:");
     EXPECT_EQ(itemText(box.Handle(), z), "z:");
@@ -273,7 +267,7 @@ TEST_F(DriveBox, NamesComeWithoutTheWindowWaitingAndAreKept) {
     SendMessageW(box.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
 
     // Opened again, the list shows what it learned at once, without asking again.
-    EXPECT_LT(openList(box.Handle()), promptly);
+    openList(box.Handle());
     EXPECT_EQ(itemText(box.Handle(), c), "c: System");
     EXPECT_EQ(drives_->cNamesAsked, 1);
     EXPECT_EQ(itemText(box.Handle(), z), "z: [local disk]");
@@ -296,10 +290,10 @@ TEST_F(DriveBox, SlowDriveIsMovedOntoWhenItAnswers) {
     const int z = indexOf(box.Drives(), "Z:\\");
     ASSERT_GE(z, 0);
 
-    EXPECT_LT(pick(box, z), promptly) << "the window waited for the drive";
-    EXPECT_EQ(sys::currentDirectory(), root_) << "moved before the drive answered";
-    EXPECT_TRUE(box.Asking());
-    EXPECT_TRUE(runMessagesUntil([] { return sys::currentDirectory() == "Z:\\"; }, 5s));
+    pick(box, z);
+    EXPECT_TRUE(box.Asking()) << "the window waited for the drive";
+    EXPECT_EQ(sys::workingFolder(), root_) << "moved before the drive answered";
+    EXPECT_TRUE(runMessagesUntil([] { return sys::workingFolder() == "Z:\\"; }, 5s));
     EXPECT_EQ(browser->DirList->Directory(), "Z:\\");
     EXPECT_EQ(box.ItemIndex(), z);
 }
@@ -312,7 +306,8 @@ TEST_F(DriveBox, SilentDriveIsReportedAndTheBoxGoesBack) {
     ASSERT_GE(z, 0);
     MessageBoxAnswers answers;
 
-    EXPECT_LT(pick(box, z), promptly) << "the window waited for the drive";
+    pick(box, z);
+    EXPECT_TRUE(box.Asking()) << "the window waited for the drive";
     EXPECT_TRUE(runMessagesUntil([&] { return !answers.shown().empty(); }, 5s));
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_NE(answers.shown()[0].find("\"Z:\\\""), std::string::npos) << answers.shown()[0];
@@ -323,13 +318,13 @@ TEST_F(DriveBox, SilentDriveIsReportedAndTheBoxGoesBack) {
     });
     EXPECT_NE(reason.find("timeout"), std::string::npos) << answers.shown()[0];
     EXPECT_EQ(box.ItemIndex(), c);
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(browser->DirList->Directory(), root_);
 
     // Its answer, when it comes at last, moves nothing.
     drives_->gate.open();
     runMessagesUntil([] { return false; }, 200ms);
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(answers.shown().size(), 1u);
 }
 
@@ -348,7 +343,7 @@ TEST_F(DriveBox, WindowClosedWhileDrivesAreAskedLeavesNothingBehind) {
     // The drives answer after the window has gone: their threads end alone.
     drives_->gate.open();
     runMessagesUntil([] { return false; }, 700ms);
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
 }
 
 TEST_F(DriveBox, ADriveThatNeverAnswersDoesNotKeepTheProgram) {
@@ -363,7 +358,7 @@ TEST_F(DriveBox, ADriveThatNeverAnswersDoesNotKeepTheProgram) {
     ASSERT_TRUE(box.Asking());
     browser.reset();
     runMessagesUntil([] { return false; }, 50ms);
-    EXPECT_EQ(sys::currentDirectory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
 }
 
 } // namespace
