@@ -5,6 +5,7 @@
 //
 // TOLVANE_PROGRAM is the program's path relative to this test's folder (the
 // build lies anywhere, and Wine names it by a drive letter of its own);
+// TOLVANE_README the download's README.txt, relative in the same way;
 // TOLVANE_VERSION the project's version ("0.2").
 
 #include <gtest/gtest.h>
@@ -43,10 +44,28 @@ std::pair<DWORD, DWORD> fixedVersionOf(std::wstring_view version) {
     return {numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]};
 }
 
-std::wstring programPath() {
-    std::wstring path = ownFolder() + TOLVANE_PROGRAM;
+std::wstring besideTest(std::wstring relative) {
+    std::wstring path = ownFolder() + relative;
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path;
+}
+
+std::wstring programPath() {
+    return besideTest(TOLVANE_PROGRAM);
+}
+
+// The whole of a file's bytes; empty when it cannot be read.
+std::string contentsOf(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
 }
 
 // The program's resources, loaded as data: nothing of it runs.
@@ -200,6 +219,27 @@ TEST(Resources, ManifestAsksForTheUsersRightsVisualStylesAndPerMonitorScale) {
         EXPECT_NE(manifest.find(wanted), std::string_view::npos) << wanted;
     // INI values go through the ANSI code page on purpose: no UTF-8 process code page.
     EXPECT_EQ(manifest.find("activeCodePage"), std::string_view::npos);
+}
+
+// The README travels in the zip beside the programs and is read in Notepad,
+// which before Windows 10 (1809) shows a text with bare LF line ends as one
+// line: every line ends with CR LF, the licence's included.
+TEST(Resources, ReadmeEndsEveryLineWithCrLf) {
+    const std::string readme = contentsOf(besideTest(TOLVANE_README));
+    ASSERT_FALSE(readme.empty()) << "README.txt cannot be read";
+    EXPECT_NE(readme.find("Permission is hereby granted"), std::string::npos)
+        << "the licence's text is missing";
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < readme.size(); ++at) {
+        if (readme[at] == '\n') {
+            ASSERT_TRUE(at > 0 && readme[at - 1] == '\r') << "line " << line << " ends with a bare LF";
+            ++line;
+        } else if (readme[at] == '\r') {
+            ASSERT_TRUE(at + 1 < readme.size() && readme[at + 1] == '\n')
+                << "line " << line << " ends with a bare CR";
+        }
+    }
+    EXPECT_TRUE(readme.ends_with("\r\n"));
 }
 
 } // namespace
