@@ -146,9 +146,15 @@ RECT TLabel::DeviceBounds() const {
     return bounds;
 }
 
+// Text in the system's colours for text on a window's face, which its window
+// shows behind it, so that it reads in every colour scheme: a dark
+// high-contrast one turns the face black and the text white.
 HBRUSH TLabel::ColorStatic(HDC dc) {
-    if (!transparent_)
-        return nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    if (transparent_) {
+        SetBkMode(dc, TRANSPARENT);
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    }
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return GetSysColorBrush(COLOR_BTNFACE);
 }

@@ -9,7 +9,8 @@
 // its window's edge rather than being cut. With WordWrap on, lines break at
 // spaces only; a wrapped label grows downwards with AutoSize, and without it
 // grows wider where its height would otherwise cut lines off. A transparent
-// label shows what lies behind it (a bevel).
+// label shows what lies behind it (a bevel). Its text has the system's colour
+// for text on a window's face, in every colour scheme.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm& owner)

@@ -4,6 +4,7 @@
 // browser, and the window's shape. The rows are the ones the Linux build's
 // window test reads (WindowRows.h).
 
+#include "DialogProbe.h"
 #include "Rows.h"
 #include "SettingsFile.h"
 #include "TApplication.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,9 +175,7 @@ private:
                           reinterpret_cast<LPARAM>(&box.windowVisible));
         if (GetDlgItem(window, cmb13) || GetDlgItem(window, edt1)) {
             box.kind = Shown::dialog;
-            wchar_t folder[MAX_PATH] = {};
-            SendMessageW(window, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-            box.text = win32::utf8(folder);
+            box.text = win32::utf8(dialogprobe::shownFolder(window));
             self.shown_.push_back(box);
             DialogAnswer reply = cancel();
             if (!self.answers_.empty()) {
@@ -742,6 +742,95 @@ TEST_F(WindowTest, AtTwiceTheScaleEverythingIsTwiceAsLarge) {
         EXPECT_EQ(place.right - place.left, 2 * row.width) << row.name;
         EXPECT_EQ(place.bottom - place.top, 2 * row.height) << row.name;
     }
+}
+
+// A dark high-contrast colour scheme for the whole session while it lives,
+// as the system's "High Contrast Black" sets it; the user's colours come
+// back afterwards.
+class DarkHighContrast {
+public:
+    DarkHighContrast() {
+        for (std::size_t index = 0; index < std::size(elements); ++index)
+            saved_[index] = GetSysColor(elements[index]);
+        const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0),
+                                 RGB(255, 255, 255)};
+        SetSysColors(static_cast<int>(std::size(elements)), elements, dark);
+    }
+    ~DarkHighContrast() {
+        SetSysColors(static_cast<int>(std::size(elements)), elements, saved_);
+    }
+    DarkHighContrast(const DarkHighContrast&) = delete;
+    DarkHighContrast& operator=(const DarkHighContrast&) = delete;
+
+private:
+    static constexpr INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW,
+                                       COLOR_WINDOWTEXT};
+    COLORREF saved_[std::size(elements)];
+};
+
+// How a label's text is drawn: the colours its window hands it as the system
+// paints it, and whether its text's pixels on screen stand out from the
+// window's face.
+struct LabelColours {
+    COLORREF text;
+    COLORREF background; // what shows behind the text
+    bool inkStandsOut;
+};
+
+LabelColours coloursOf(const TForm1& form, const TLabel& label) {
+    const HDC memory = CreateCompatibleDC(nullptr);
+    SetTextColor(memory, RGB(1, 2, 3));
+    SetBkColor(memory, RGB(4, 5, 6));
+    SetBkMode(memory, OPAQUE);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(memory),
+        reinterpret_cast<LPARAM>(label.Handle())));
+    LabelColours colours{GetTextColor(memory), GetBkColor(memory), false};
+    LOGBRUSH fill{};
+    // A transparent label shows its window's face, an opaque one its brush.
+    if (GetBkMode(memory) == TRANSPARENT || !brush ||
+        (GetObjectW(brush, sizeof fill, &fill) && fill.lbStyle == BS_NULL))
+        colours.background = GetSysColor(COLOR_BTNFACE);
+    DeleteDC(memory);
+
+    // Its pixels on screen: some of them, the text's, far from the face's colour.
+    RECT area = placeOf(label.Handle());
+    const HDC window = GetDC(form.Handle());
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    for (LONG y = area.top; y < area.bottom && !colours.inkStandsOut; ++y)
+        for (LONG x = area.left; x < area.right && !colours.inkStandsOut; ++x) {
+            const COLORREF pixel = GetPixel(window, x, y);
+            colours.inkStandsOut = pixel != CLR_INVALID && distance(pixel, face) > 3 * 128;
+        }
+    ReleaseDC(form.Handle(), window);
+    return colours;
+}
+
+// In a dark high-contrast scheme every label's text is drawn in the scheme's
+// text colour on its face, and its pixels show it: none is black on black.
+TEST_F(WindowTest, LabelsDrawInTheSystemsColoursOfADarkHighContrastScheme) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    const DarkHighContrast scheme;
+    auto form = startWindow();
+    RedrawWindow(form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pumpUntil([] { return false; }, 0.2);
+    int labels = 0;
+    for (const TControl* control : form->Controls()) {
+        const auto* label = dynamic_cast<const TLabel*>(control);
+        if (!label)
+            continue;
+        ++labels;
+        const LabelColours colours = coloursOf(*form, *label);
+        EXPECT_EQ(colours.text, RGB(255, 255, 255)) << label->Name();
+        EXPECT_EQ(colours.background, RGB(0, 0, 0)) << label->Name();
+        EXPECT_TRUE(colours.inkStandsOut) << label->Name() << "'s text does not show";
+    }
+    EXPECT_EQ(labels, 9);
 }
 
 // What a screen reader hears a control called, through the system's
