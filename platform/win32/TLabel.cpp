@@ -2,13 +2,16 @@
 
 #include "WideText.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <vector>
 
 HWND TLabel::CreateWindowHandle(HWND parent, int id) {
     // No "&" mnemonics: a caption may be a file name. The system never
-    // breaks lines itself: it would break after a hyphen too.
-    return MakeChild(L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP, 0, parent, id);
+    // breaks lines itself: it would break after a hyphen too. SS_NOTIFY: the
+    // pointer resting on it reaches its tooltip.
+    return MakeChild(L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, parent, id);
 }
 
 void TLabel::Rescale() {
@@ -21,6 +24,41 @@ void TLabel::Rescale() {
         }
     }
     TControl::Rescale();
+    showCutCaption();
+}
+
+// A caption that runs past its window's edge is still there whole when the
+// pointer rests on it; one that fits needs no tooltip.
+void TLabel::showCutCaption() {
+    const HWND label = Handle();
+    if (!label)
+        return;
+    const HWND window = GetParent(label);
+    RECT place;
+    GetWindowRect(label, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    RECT client;
+    GetClientRect(window, &client);
+    const bool cut = place.right > client.right || place.bottom > client.bottom;
+    if (!cut && !tip_)
+        return;
+    if (!tip_)
+        tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (!tip_)
+        return;
+    std::wstring text = win32::wide(caption_);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = text.data();
+    SendMessageW(tip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (cut)
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 namespace {

@@ -10,7 +10,8 @@
 // spaces only; a wrapped label grows downwards with AutoSize, and without it
 // grows wider where its height would otherwise cut lines off. A transparent
 // label shows what lies behind it (a bevel). Its text has the system's colour
-// for text on a window's face, in every colour scheme.
+// for text on a window's face, in every colour scheme. A caption that runs
+// past its window's edge, as a long path does, shows whole as a tooltip.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm& owner)
@@ -43,6 +44,7 @@ private:
         int width;
     };
     Layout layout() const;
+    void showCutCaption();
     // The caption's size in the label's font at the present scale.
     SIZE measure() const;
 
@@ -52,4 +54,6 @@ private:
     bool autoSize_ = true;
     bool wordWrap_ = false;
     bool transparent_ = false;
+    // The tooltip that shows a cut caption; made when first needed.
+    HWND tip_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "Win32.h"
 #include "WindowRows.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -364,6 +365,37 @@ TEST_F(WindowTest, TypedNameOfAMissingFileIsAccepted) {
     EXPECT_FALSE(fs::exists(folder_.path("nowhere")));
 }
 
+// A search for the tooltip of `control` among the thread's tooltip windows.
+struct TipSearch {
+    HWND control;
+    std::string text;
+};
+
+BOOL CALLBACK findTip(HWND window, LPARAM found) {
+    auto& search = *reinterpret_cast<TipSearch*>(found);
+    if (classOf(window) != "tooltips_class32")
+        return TRUE;
+    wchar_t text[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(search.control);
+    tool.uId = reinterpret_cast<UINT_PTR>(search.control);
+    tool.lpszText = text;
+    if (!SendMessageW(window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+        return TRUE;
+    SendMessageW(window, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    search.text = win32::utf8(text);
+    return FALSE;
+}
+
+// The text of the tooltip that the window's tooltips show for `control`;
+// empty when none does.
+std::string tipOf(HWND control) {
+    TipSearch search{control, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &findTip, reinterpret_cast<LPARAM>(&search));
+    return search.text;
+}
+
 TEST_F(WindowTest, StoredPathIsShownWithoutAskingAndTheLabelGrowsWithIt) {
     const std::string stored =
         "C:\\Program Files\\Windows Commander\\settings\\a long folder name\\WINCMD.INI";
@@ -375,6 +407,20 @@ TEST_F(WindowTest, StoredPathIsShownWithoutAskingAndTheLabelGrowsWithIt) {
     RECT client;
     GetClientRect(form->Handle(), &client);
     EXPECT_GT(placeOf(form->Label3->Handle()).right, client.right);
+    // What the window cuts off is read whole in its tooltip.
+    EXPECT_EQ(tipOf(form->Label3->Handle()), stored);
+}
+
+TEST_F(WindowTest, PathThatFitsHasNoTooltipAndALongerOneGetsIt) {
+    const std::string shortPath = "C:\\wc\\WINCMD.INI";
+    rememberWincmdIni(shortPath);
+    auto form = startWindow();
+    EXPECT_EQ(tipOf(form->Label3->Handle()), "");
+    const std::string longPath = "C:\\" + std::string(120, 'x') + "\\WINCMD.INI";
+    form->Label3->setCaption(longPath);
+    EXPECT_EQ(tipOf(form->Label3->Handle()), longPath);
+    form->Label3->setCaption(shortPath);
+    EXPECT_EQ(tipOf(form->Label3->Handle()), "");
 }
 
 // "Change..." ----------------------------------------------------------------
