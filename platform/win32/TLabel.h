@@ -11,7 +11,9 @@
 // grows wider where its height would otherwise cut lines off. A transparent
 // label shows what lies behind it (a bevel). Its text has the system's colour
 // for text on a window's face, in every colour scheme. A caption that runs
-// past its window's edge, as a long path does, shows whole as a tooltip.
+// past its window's edge, as a long path does, shows whole as a tooltip. A
+// label that an earlier one on its row has grown into (a wider face, another
+// scale) starts where that one's text ends.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm& owner)
@@ -45,6 +47,7 @@ private:
     };
     Layout layout() const;
     void showCutCaption();
+    int pushedRight(const RECT& bounds) const;
     // The caption's size in the label's font at the present scale.
     SIZE measure() const;
 

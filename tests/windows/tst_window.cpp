@@ -781,10 +781,14 @@ TEST_F(WindowTest, AtTwiceTheScaleEverythingIsTwiceAsLarge) {
             EXPECT_EQ(font.lfHeight, -22) << row.name;
         }
         const RECT place = placeOf(control->Handle());
-        EXPECT_EQ(place.left, 2 * row.left) << row.name;
         EXPECT_EQ(place.top, 2 * row.top) << row.name;
-        if (dynamic_cast<const TLabel*>(control))
+        // A label may have been pushed right by the grown text of one before
+        // it on its row (the test at other scales below).
+        if (dynamic_cast<const TLabel*>(control)) {
+            EXPECT_GE(place.left, 2 * row.left) << row.name;
             continue;
+        }
+        EXPECT_EQ(place.left, 2 * row.left) << row.name;
         EXPECT_EQ(place.right - place.left, 2 * row.width) << row.name;
         EXPECT_EQ(place.bottom - place.top, 2 * row.height) << row.name;
     }
@@ -878,6 +882,98 @@ TEST_F(WindowTest, LabelsDrawInTheSystemsColoursOfADarkHighContrastScheme) {
     }
     EXPECT_EQ(labels, 9);
 }
+
+// How far right the ink of a label's text reaches, line by line, drawn in
+// the label's font, and how far down: measured on the drawn pixels, as the
+// user sees them, not from the font's advances.
+SIZE inkOf(const TLabel& label) {
+    const HWND window = label.Handle();
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    const std::wstring text = win32::wide(windowText(window));
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HGDIOBJ oldFont = SelectObject(memory, font);
+    RECT needed{0, 0, 0, 0};
+    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_NOPREFIX);
+    const int width = needed.right + 100;
+    const int height = needed.bottom + 20;
+    BITMAPINFO image{};
+    image.bmiHeader.biSize = sizeof image.bmiHeader;
+    image.bmiHeader.biWidth = width;
+    image.bmiHeader.biHeight = -height;
+    image.bmiHeader.biPlanes = 1;
+    image.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &image, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &all, DT_NOPREFIX);
+    GdiFlush();
+    SIZE ink{0, 0};
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                ink.cx = std::max<LONG>(ink.cx, x + 1);
+                ink.cy = std::max<LONG>(ink.cy, y + 1);
+            }
+    SelectObject(memory, oldBitmap);
+    SelectObject(memory, oldFont);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+// Moved to a screen of another scale, every label holds the whole of its
+// text as drawn, no label covers another, and the bold ones stay bold.
+class OtherScale : public WindowTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(OtherScale, EveryTextIsWholeAndUncovered) {
+    const UINT dpi = GetParam();
+    rememberWincmdIni("C:\\wc\\WINCMD.INI");
+    auto form = startWindow();
+    const HWND window = form->Handle();
+    RECT suggested{0, 0, MulDiv(windowrows::clientWidth, static_cast<int>(dpi), 96),
+                   MulDiv(windowrows::clientHeight, static_cast<int>(dpi), 96)};
+    AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    OffsetRect(&suggested, 20 - suggested.left, 20 - suggested.top);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(form->Dpi(), dpi);
+
+    std::vector<const TLabel*> labels;
+    for (const TControl* control : form->Controls())
+        if (const auto* label = dynamic_cast<const TLabel*>(control))
+            labels.push_back(label);
+    for (const TLabel* label : labels) {
+        const RECT place = placeOf(label->Handle());
+        const SIZE ink = inkOf(*label);
+        EXPECT_GE(place.right - place.left, ink.cx) << label->Name() << " cuts its text";
+        EXPECT_GE(place.bottom - place.top, ink.cy) << label->Name() << " cuts its text";
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, label->Font().Bold) << label->Name();
+    }
+    for (std::size_t first = 0; first < labels.size(); ++first)
+        for (std::size_t second = first + 1; second < labels.size(); ++second) {
+            RECT a = placeOf(labels[first]->Handle()), b = placeOf(labels[second]->Handle()),
+                 both;
+            EXPECT_FALSE(IntersectRect(&both, &a, &b))
+                << labels[first]->Name() << " and " << labels[second]->Name() << " overlap";
+        }
+}
+
+// 125 %, 150 % and 200 %.
+INSTANTIATE_TEST_SUITE_P(Scales, OtherScale, ::testing::Values(120u, 144u, 192u),
+                         [](const ::testing::TestParamInfo<UINT>& scale) {
+                             return std::to_string(scale.param * 100 / 96) + "_percent";
+                         });
 
 // What a screen reader hears a control called, through the system's
 // accessibility interface.
