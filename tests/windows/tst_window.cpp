@@ -767,6 +767,20 @@ TEST_F(WindowTest, AtTwiceTheScaleEverythingIsTwiceAsLarge) {
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
 
     EXPECT_EQ(form->Dpi(), 192u);
+    // The icons the title bar and the task switcher show, at the new scale.
+    for (const auto& [kind, metric] :
+         {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, static_cast<WPARAM>(kind), 0));
+        ASSERT_NE(icon, nullptr) << "no icon of kind " << kind;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP mask{};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        EXPECT_EQ(mask.bmWidth, 2 * GetSystemMetrics(metric)) << "icon of kind " << kind;
+    }
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 2 * windowrows::clientWidth);
