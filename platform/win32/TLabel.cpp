@@ -218,8 +218,11 @@ SIZE TLabel::measure() const {
 
 // Where a label before this one on its row, designed to end before it
 // starts, has grown into it (its face or the scale draws its text wider than
-// designed), this one starts where that one ends: no text covers another's.
+// designed), this one starts a space after that one's end: no text covers
+// another's, and the two do not run together.
 int TLabel::pushedRight(const RECT& bounds) const {
+    // About a space of the design's font (Tahoma, 8 points).
+    const int space = Scaled(4);
     int left = bounds.left;
     for (const TControl* control : Owner().Controls()) {
         if (control == this)
@@ -230,8 +233,8 @@ int TLabel::pushedRight(const RECT& bounds) const {
         RECT shown;
         GetWindowRect(earlier->Handle(), &shown);
         MapWindowPoints(nullptr, GetParent(earlier->Handle()), reinterpret_cast<POINT*>(&shown), 2);
-        if (shown.top < bounds.bottom && bounds.top < shown.bottom)
-            left = std::max(left, static_cast<int>(shown.right));
+        if (shown.top < bounds.bottom && bounds.top < shown.bottom && shown.right > left)
+            left = static_cast<int>(shown.right) + space;
     }
     return left;
 }

@@ -13,7 +13,7 @@
 // for text on a window's face, in every colour scheme. A caption that runs
 // past its window's edge, as a long path does, shows whole as a tooltip. A
 // label that an earlier one on its row has grown into (a wider face, another
-// scale) starts where that one's text ends.
+// scale) starts a space after that one's text ends.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm& owner)
