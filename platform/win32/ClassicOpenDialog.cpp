@@ -15,11 +15,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
-#include <string_view>
 
 namespace win32 {
 namespace {
-
 
 // Room for the names of many files at once, grown while the user picks
 // more. The system writes the whole choice here or, when it does not fit,

@@ -47,6 +47,9 @@ public:
         if (SUCCEEDED(result_))
             CoUninitialize();
     }
+    // False on a thread that already runs COM multithreaded, where the
+    // shell's dialog cannot run.
+    bool apartmentThreaded() const { return result_ != RPC_E_CHANGED_MODE; }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
 
@@ -133,6 +136,8 @@ std::vector<std::string> chosenFiles(IFileOpenDialog& dialog) {
 
 std::optional<std::vector<std::string>> runCurrentOpenDialog(const OpenRequest& request) {
     const ComApartment apartment;
+    if (!apartment.apartmentThreaded())
+        return std::nullopt;
     ComReference<IFileOpenDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(dialog.put()))))

@@ -34,7 +34,8 @@ struct OpenRequest {
 // current directory as it was. Both throw std::runtime_error when the dialog
 // cannot be shown.
 
-// Nothing (std::nullopt) where the system has no current dialog.
+// Nothing (std::nullopt) where the system has no current dialog, or where
+// the calling thread runs COM multithreaded, which the dialog cannot.
 std::optional<std::vector<std::string>> runCurrentOpenDialog(const OpenRequest& request);
 std::vector<std::string> runClassicOpenDialog(const OpenRequest& request);
 

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -453,6 +454,29 @@ TEST_P(EachDialog, EveryOneOfManyPickedFilesComesBack) {
     EXPECT_EQ(dialog_->FileName(), files.front());
     std::ranges::sort(files);
     EXPECT_EQ(files, expected);
+}
+
+// A thread that already runs COM multithreaded cannot host the shell's
+// current dialog: the classic one comes up there instead of an error.
+TEST_F(OpenDialogTest, ThreadWithMultithreadedComGetsTheClassicDialog) {
+    Script script;
+    script.press = Press::cancel;
+    bool chosen = true;
+    std::string failure;
+    std::thread([&] {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        try {
+            chosen = run(script);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    }).join();
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(chosen);
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_TRUE(script.classic);
 }
 
 // Owned by the program's window once it is on screen; before that (the first
