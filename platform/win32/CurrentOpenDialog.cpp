@@ -93,10 +93,10 @@ void setFileTypes(IFileOpenDialog& dialog, const std::vector<filenames::FileType
         texts.push_back(wide(type.description));
         texts.push_back(wide(type.mask));
     }
-    std::vector<COMDLG_FILTERSPEC> specs;
+    std::vector<COMDLG_FILTERSPEC> filters;
     for (std::size_t index = 0; index < texts.size(); index += 2)
-        specs.push_back({texts[index].c_str(), texts[index + 1].c_str()});
-    check(dialog.SetFileTypes(static_cast<UINT>(specs.size()), specs.data()));
+        filters.push_back({texts[index].c_str(), texts[index + 1].c_str()});
+    check(dialog.SetFileTypes(static_cast<UINT>(filters.size()), filters.data()));
     check(dialog.SetFileTypeIndex(1));
 }
 
