@@ -7,21 +7,6 @@
 
 namespace {
 
-HHOOK centringHook = nullptr;
-
-// A message box places itself near its owner; the program's are centred on
-// the screen, so it is moved the moment it is first activated.
-LRESULT CALLBACK centreWhenActivated(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        win32::centreOnScreen(reinterpret_cast<HWND>(wParam));
-        const HHOOK hook = centringHook;
-        centringHook = nullptr;
-        UnhookWindowsHookEx(hook);
-        return 0;
-    }
-    return CallNextHookEx(centringHook, code, wParam, lParam);
-}
-
 std::string systemReason(int error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -45,13 +30,9 @@ int messageBox(const std::string& text, UINT type) {
     // Owned by the window the user works in, so that it stays modal to it;
     // none while the main window is not yet shown.
     HWND owner = GetActiveWindow();
-    centringHook = SetWindowsHookExW(WH_CBT, &centreWhenActivated, nullptr, GetCurrentThreadId());
-    const int answer = MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), type);
-    if (centringHook) {
-        UnhookWindowsHookEx(centringHook);
-        centringHook = nullptr;
-    }
-    return answer;
+    // Centred on the screen, not near its owner.
+    const CentreWhenActivated centred;
+    return MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), type);
 }
 
 } // namespace win32

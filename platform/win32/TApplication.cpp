@@ -11,9 +11,37 @@ namespace {
 
 TApplication* theApplication = nullptr;
 
+// A portable program runs from Downloads or a USB stick, and its file browser
+// moves the current directory anywhere: a library named like one of the
+// system's, left in either folder, would be loaded in the system's place by
+// whatever asks for it by name. From here on libraries come from the system's
+// folder only. (What the program imports itself are the system's own
+// libraries, which Windows takes from there or from its side-by-side store.)
+// SetDefaultDllDirectories came with Windows 8 and an update of Windows 7: it
+// is looked up, so that the program still starts without it.
+void loadLibrariesFromTheSystemOnly() {
+    SetDllDirectoryW(L"");
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories"))))
+        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+// A drive without its disk, read on a paint of the browser or a click in it,
+// would bring up the system's "There is no disk in the drive" box in the
+// middle of it: the failure comes back to the caller instead, which reports it.
+void failCriticalErrorsQuietly() {
+    const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(mode | SEM_FAILCRITICALERRORS);
+}
+
 } // namespace
 
 TApplication::TApplication(int& /*argc*/, char** /*argv*/) {
+    // Before anything else runs, and so before any library is loaded on demand.
+    loadLibrariesFromTheSystemOnly();
+    failCriticalErrorsQuietly();
     theApplication = this;
 }
 

@@ -15,7 +15,10 @@ class TForm;
 // the event loop, and shows errors that leave an event handler.
 class TApplication {
 public:
-    // The command line is not read.
+    // The command line is not read. The first thing the program does: from
+    // here on libraries are loaded from the system's folder only, never from
+    // the program's folder or the current directory, and a drive without its
+    // disk fails the call that reads it instead of bringing up a system box.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;

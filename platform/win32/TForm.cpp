@@ -13,6 +13,7 @@ constexpr wchar_t windowClass[] = L"TolvaneForm";
 // system has one scale.
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
 
 template <typename Function> Function user32Function(const char* name) {
     const HMODULE user32 = GetModuleHandleW(L"user32.dll");
@@ -30,6 +31,16 @@ UINT dpiOf(HWND window) {
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The side of the system's icons of `metric` (SM_CXICON, SM_CXSMICON) on a
+// screen of `dpi` dots per inch.
+int iconSide(int metric, UINT dpi) {
+    static const auto forDpi =
+        user32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+    if (forDpi)
+        return forDpi(metric, dpi);
+    return MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
 }
 
 void registerWindowClass() {
@@ -64,6 +75,31 @@ TForm::~TForm() {
         DestroyWindow(handle_);
     }
     dropFonts();
+    for (const HICON icon : {bigIcon_, smallIcon_})
+        if (icon)
+            DestroyIcon(icon);
+}
+
+// The program's icon in the sizes the title bar and the task switcher show at
+// the window's scale, each taken from the image drawn nearest that size
+// rather than stretched from a small one.
+void TForm::setIcons() {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    const auto load = [&](int metric) {
+        const int side = iconSide(metric, dpi_);
+        return static_cast<HICON>(
+            LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
+    };
+    const auto replace = [&](HICON& kept, WPARAM kind, HICON icon) {
+        if (!icon)
+            return;
+        SendMessageW(handle_, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+        if (kept)
+            DestroyIcon(kept);
+        kept = icon;
+    };
+    replace(bigIcon_, ICON_BIG, load(SM_CXICON));
+    replace(smallIcon_, ICON_SMALL, load(SM_CXSMICON));
 }
 
 void TForm::setCaption(std::string caption) {
@@ -149,6 +185,7 @@ void TForm::Loaded() {
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
     dpi_ = dpiOf(handle_);
+    setIcons();
     const SIZE size = frameSize();
     SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -208,6 +245,7 @@ void TForm::changeDpi(UINT dpi, const RECT& suggested) {
         control->Rescale();
     for (const auto& [key, font] : oldFonts)
         DeleteObject(font);
+    setIcons();
     InvalidateRect(handle_, nullptr, TRUE);
 }
 

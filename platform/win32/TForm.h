@@ -20,7 +20,8 @@
 //
 // The client area keeps the design's size in pixels at 96 dots per inch and
 // grows with the scale of the screen it is on: the program declares itself
-// aware of each monitor's scale, so the system never stretches a bitmap of it.
+// aware of each monitor's scale, so the system never stretches a bitmap of it,
+// and its icon is the program's image drawn nearest the size of that scale.
 class TForm : public TObject {
 public:
     enum TFormBorderStyle { bsSizeable, bsSingle };
@@ -110,6 +111,7 @@ private:
     void place();
     void stack();
     void changeDpi(UINT dpi, const RECT& suggested);
+    void setIcons();
     void dropFonts();
 
     std::string name_;
@@ -138,4 +140,8 @@ private:
         }
     };
     std::map<FontKey, HFONT> fonts_;
+    // The program's icon at the window's scale, for its title bar and the
+    // task switcher.
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
 };

@@ -1,14 +1,18 @@
 #include "TLabel.h"
 
+#include "TForm.h"
 #include "WideText.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <vector>
 
 HWND TLabel::CreateWindowHandle(HWND parent, int id) {
     // No "&" mnemonics: a caption may be a file name. The system never
-    // breaks lines itself: it would break after a hyphen too.
-    return MakeChild(L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP, 0, parent, id);
+    // breaks lines itself: it would break after a hyphen too. SS_NOTIFY: the
+    // pointer resting on it reaches its tooltip.
+    return MakeChild(L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, parent, id);
 }
 
 void TLabel::Rescale() {
@@ -21,9 +25,94 @@ void TLabel::Rescale() {
         }
     }
     TControl::Rescale();
+    showCutCaption();
+}
+
+// A caption that runs past its window's edge is still there whole when the
+// pointer rests on it; one that fits needs no tooltip.
+void TLabel::showCutCaption() {
+    const HWND label = Handle();
+    if (!label)
+        return;
+    const HWND window = GetParent(label);
+    RECT place;
+    GetWindowRect(label, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    RECT client;
+    GetClientRect(window, &client);
+    const bool cut = place.right > client.right || place.bottom > client.bottom;
+    if (!cut && !tip_)
+        return;
+    if (!tip_)
+        tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (!tip_)
+        return;
+    std::wstring text = win32::wide(caption_);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = text.data();
+    SendMessageW(tip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (cut)
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 namespace {
+
+// How wide `text` is in the font selected into `dc`: the room its characters
+// advance by, or, where the system's rasteriser draws a face wider than that
+// (Wine's Tahoma at 14 pixels inks 3 pixels past its advances), the ink, so
+// that no label cuts its last letters off.
+int drawnWidth(HDC dc, const std::wstring& text) {
+    SIZE advance{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &advance);
+    if (text.empty())
+        return 0;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int width = advance.cx + 2 * metrics.tmAveCharWidth;
+    const int height = metrics.tmHeight;
+    BITMAPINFO image{};
+    image.bmiHeader.biSize = sizeof image.bmiHeader;
+    image.bmiHeader.biWidth = width;
+    image.bmiHeader.biHeight = -height;
+    image.bmiHeader.biPlanes = 1;
+    image.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC memory = CreateCompatibleDC(dc);
+    const HBITMAP bitmap = CreateDIBSection(dc, &image, DIB_RGB_COLORS, &bits, nullptr, 0);
+    int inked = 0;
+    if (memory && bitmap && bits) {
+        const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+        const HGDIOBJ oldFont = SelectObject(memory, GetCurrentObject(dc, OBJ_FONT));
+        RECT all{0, 0, width, height};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetTextColor(memory, RGB(0, 0, 0));
+        SetBkMode(memory, TRANSPARENT);
+        DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &all,
+                  DT_NOPREFIX | DT_SINGLELINE | DT_EXPANDTABS);
+        GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        for (int y = 0; y < height; ++y)
+            for (int x = width - 1; x >= inked; --x)
+                if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                    inked = x + 1;
+                    break;
+                }
+        SelectObject(memory, oldFont);
+        SelectObject(memory, oldBitmap);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
+    return std::max(static_cast<int>(advance.cx), inked);
+}
 
 // `text` broken into lines no wider than `room` (as `widthOf` measures), at
 // spaces only; a run of spaces where a line breaks is not shown, and a word
@@ -64,11 +153,7 @@ TLabel::Layout TLabel::layout() const {
         return shown;
     const HDC dc = GetDC(Handle());
     const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
-    const auto widthOf = [dc](const std::wstring& piece) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, piece.c_str(), static_cast<int>(piece.size()), &size);
-        return static_cast<int>(size.cx);
-    };
+    const auto widthOf = [dc](const std::wstring& piece) { return drawnWidth(dc, piece); };
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     std::vector<std::wstring> lines = linesOf(shown.text, shown.width, widthOf);
@@ -124,15 +209,41 @@ SIZE TLabel::measure() const {
     const UINT format =
         DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds, format);
+    const int calculated = static_cast<int>(bounds.right - bounds.left);
+    const int width = wordWrap_ ? calculated : std::max(calculated, drawnWidth(dc, text));
     SelectObject(dc, oldFont);
     ReleaseDC(label, dc);
-    return {caption_.empty() ? 0 : bounds.right - bounds.left, bounds.bottom - bounds.top};
+    return {caption_.empty() ? 0 : width, bounds.bottom - bounds.top};
+}
+
+// Where a label before this one on its row, designed to end before it
+// starts, has grown into it (its face or the scale draws its text wider than
+// designed), this one starts a space after that one's end: no text covers
+// another's, and the two do not run together.
+int TLabel::pushedRight(const RECT& bounds) const {
+    // About a space of the design's font (Tahoma, 8 points).
+    const int space = Scaled(4);
+    int left = bounds.left;
+    for (const TControl* control : Owner().Controls()) {
+        if (control == this)
+            break;
+        const auto* earlier = dynamic_cast<const TLabel*>(control);
+        if (!earlier || !earlier->Handle() || earlier->Left() + earlier->Width() > Left())
+            continue;
+        RECT shown;
+        GetWindowRect(earlier->Handle(), &shown);
+        MapWindowPoints(nullptr, GetParent(earlier->Handle()), reinterpret_cast<POINT*>(&shown), 2);
+        if (shown.top < bounds.bottom && bounds.top < shown.bottom && shown.right > left)
+            left = static_cast<int>(shown.right) + space;
+    }
+    return left;
 }
 
 RECT TLabel::DeviceBounds() const {
     RECT bounds = TControl::DeviceBounds();
     if (!Handle())
         return bounds;
+    OffsetRect(&bounds, pushedRight(bounds) - bounds.left, 0);
     if (!autoSize_) {
         if (wordWrap_)
             bounds.right = std::max(bounds.right, bounds.left + layout().width);
@@ -146,9 +257,15 @@ RECT TLabel::DeviceBounds() const {
     return bounds;
 }
 
+// Text in the system's colours for text on a window's face, which its window
+// shows behind it, so that it reads in every colour scheme: a dark
+// high-contrast one turns the face black and the text white.
 HBRUSH TLabel::ColorStatic(HDC dc) {
-    if (!transparent_)
-        return nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    if (transparent_) {
+        SetBkMode(dc, TRANSPARENT);
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    }
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return GetSysColorBrush(COLOR_BTNFACE);
 }

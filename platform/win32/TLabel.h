@@ -9,7 +9,11 @@
 // its window's edge rather than being cut. With WordWrap on, lines break at
 // spaces only; a wrapped label grows downwards with AutoSize, and without it
 // grows wider where its height would otherwise cut lines off. A transparent
-// label shows what lies behind it (a bevel).
+// label shows what lies behind it (a bevel). Its text has the system's colour
+// for text on a window's face, in every colour scheme. A caption that runs
+// past its window's edge, as a long path does, shows whole as a tooltip. A
+// label that an earlier one on its row has grown into (a wider face, another
+// scale) starts a space after that one's text ends.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm& owner)
@@ -42,6 +46,8 @@ private:
         int width;
     };
     Layout layout() const;
+    void showCutCaption();
+    int pushedRight(const RECT& bounds) const;
     // The caption's size in the label's font at the present scale.
     SIZE measure() const;
 
@@ -51,4 +57,6 @@ private:
     bool autoSize_ = true;
     bool wordWrap_ = false;
     bool transparent_ = false;
+    // The tooltip that shows a cut caption; made when first needed.
+    HWND tip_ = nullptr;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
-// The open-file dialog: the system's own (Explorer style), owned by the
-// window that owns this component while that window is on screen.
+// The open-file dialog: the system's own, owned by the window that owns this
+// component while that window is on screen, and centred on the screen. The
+// system's current dialog (address bar, search box) runs wherever it exists;
+// the classic one only where it does not (before Windows Vista).
 //
 // Its caption is Title; it starts in InitialDir, read at the moment it runs,
 // where a relative folder (".\") is taken from the process's current
@@ -61,11 +63,16 @@ public:
     const std::vector<std::string>& Files() const { return files_; }
 
     // Runs the dialog modally; true when files were chosen, false on cancel.
-    // Room for the names grows with the files picked in the dialog's list.
-    // Throws std::runtime_error when the system cannot show the dialog, or
-    // when more names were typed at once than that room holds (the system
-    // then gives back none of them).
+    // Throws std::runtime_error when the system cannot show the dialog, or,
+    // in the classic dialog, when more names were typed at once than it can
+    // hand back (it then gives back none of them).
     bool Execute();
+
+    // Which of the system's dialogs Execute(which) runs: the current one,
+    // falling back to the classic one where the system has none, or the
+    // classic one, as systems before Windows Vista show it.
+    enum class SystemDialog { current, classic };
+    bool Execute(SystemDialog which);
 
 private:
     TForm& owner_;

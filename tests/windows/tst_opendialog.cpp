@@ -3,6 +3,13 @@
 // finds the dialog by its caption, reads what it shows, types into its name
 // field and presses one of its buttons. Every run is bounded: a dialog that
 // never comes up, or never goes away, fails the test instead of hanging it.
+//
+// Every test runs with both of the system's dialogs: the current one, which
+// Execute() shows wherever it exists, and the classic one of older systems.
+// Both keep the name field (edt1, or cmb13 in the classic one), the file
+// types (cmb1) and the buttons IDOK and IDCANCEL; the current one tells its
+// folder through the shell browser of its view, the classic one through
+// CDM_GETFOLDERPATH.
 
 #include "FileControls.h"
 #include "Paths.h"
@@ -10,6 +17,7 @@
 #include "TForm.h"
 #include "TOpenDialog.h"
 #include "TestFiles.h"
+#include "DialogProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +25,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -29,6 +38,7 @@ using testsupport::nameOf;
 using testsupport::put;
 using testsupport::RowName;
 using testsupport::TemporaryFolder;
+using SystemDialog = TOpenDialog::SystemDialog;
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,6 +82,7 @@ struct Script {
     std::string offeredName; // what its name field held
     std::vector<std::string> fileTypes;
     bool readOnlyBoxShown = false;
+    bool classic = false; // the classic dialog (it answers CDM_GETFOLDERPATH)
     HWND owner = nullptr;
     std::string trouble; // why the timer had to step in
 
@@ -86,11 +97,18 @@ HWND nameField(HWND dialog) {
     return combo ? combo : GetDlgItem(dialog, edt1);
 }
 
+// A check box offering to open read-only: the classic dialog's chx1, or one
+// the program added to the current dialog.
+bool readOnlyBoxShown(HWND dialog) {
+    return dialogprobe::findDescendant(dialog, L"Button", [](HWND box) {
+        const auto type = GetWindowLongW(box, GWL_STYLE) & BS_TYPEMASK;
+        return IsWindowVisible(box) && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) &&
+               textOf(box).find(L"read-only") != std::wstring::npos;
+    }) != nullptr;
+}
+
 void observe(Script& script, HWND dialog) {
-    wchar_t folder[MAX_PATH * 4] = {};
-    SendMessageW(dialog, CDM_GETFOLDERPATH, static_cast<WPARAM>(std::size(folder)),
-                 reinterpret_cast<LPARAM>(folder));
-    script.folder = utf8(folder);
+    script.folder = utf8(dialogprobe::shownFolder(dialog));
     script.offeredName = utf8(textOf(nameField(dialog)));
     const HWND types = GetDlgItem(dialog, cmb1);
     const auto count = SendMessageW(types, CB_GETCOUNT, 0, 0);
@@ -104,15 +122,15 @@ void observe(Script& script, HWND dialog) {
                                                   reinterpret_cast<LPARAM>(text.data()))));
         script.fileTypes.push_back(utf8(text));
     }
-    const HWND readOnly = GetDlgItem(dialog, chx1);
-    script.readOnlyBoxShown = readOnly && IsWindowVisible(readOnly);
+    script.readOnlyBoxShown = readOnlyBoxShown(dialog);
+    script.classic = SendMessageW(dialog, CDM_GETFOLDERPATH, 0, 0) > 0;
     script.owner = GetWindow(dialog, GW_OWNER);
 }
 
 // Picks every entry of the dialog's file list, as the user's Ctrl+A does.
 void pickEveryFile(HWND dialog) {
-    const HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
-    const HWND list = FindWindowExW(view, nullptr, WC_LISTVIEWW, nullptr);
+    const HWND view = dialogprobe::findDescendant(dialog, L"SHELLDLL_DefView");
+    const HWND list = dialogprobe::findDescendant(view, WC_LISTVIEWW);
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED;
     item.state = LVIS_SELECTED;
@@ -155,7 +173,7 @@ void CALLBACK drive(HWND /*window*/, UINT /*message*/, UINT_PTR /*timer*/, DWORD
 }
 
 // Runs the dialog under a script; its answer.
-bool run(TOpenDialog& dialog, Script& script) {
+bool run(TOpenDialog& dialog, Script& script, SystemDialog which = SystemDialog::current) {
     running = &script;
     const UINT_PTR timer = SetTimer(nullptr, 0, tickMilliseconds, &drive);
     struct Disarm {
@@ -165,7 +183,7 @@ bool run(TOpenDialog& dialog, Script& script) {
             running = nullptr;
         }
     } disarm{timer};
-    return dialog.Execute();
+    return which == SystemDialog::current ? dialog.Execute() : dialog.Execute(which);
 }
 
 // A window for the dialog to belong to, made as the program makes its own.
@@ -177,6 +195,28 @@ public:
         Loaded();
     }
 };
+
+std::string dialogName(SystemDialog which) {
+    return which == SystemDialog::current ? "current" : "classic";
+}
+
+// Test names "<dialog>_<row>".
+struct DialogAndRowName {
+    template <typename Row>
+    std::string operator()(
+        const ::testing::TestParamInfo<std::tuple<SystemDialog, Row>>& info) const {
+        return dialogName(std::get<0>(info.param)) + "_" +
+               testsupport::testNameOf(std::get<1>(info.param).name);
+    }
+};
+
+struct DialogName {
+    std::string operator()(const ::testing::TestParamInfo<SystemDialog>& info) const {
+        return dialogName(info.param);
+    }
+};
+
+const SystemDialog bothDialogs[] = {SystemDialog::current, SystemDialog::classic};
 
 class OpenDialogTest : public ::testing::Test {
 protected:
@@ -201,18 +241,45 @@ protected:
         return relative.empty() ? nameOf(scratch_.root()) : nameOf(scratch_.path(relative));
     }
 
+    bool run(Script& script) { return ::run(*dialog_, script, which_); }
+
     TemporaryFolder scratch_;
     std::string savedDirectory_;
     TForm form_;
     TOpenDialog* dialog_ = nullptr;
+    SystemDialog which_ = SystemDialog::current;
 };
 
-TEST_F(OpenDialogTest, ShowsCaptionFileTypesAndReadOnlyBoxAndCancelKeepsEmptyName) {
+// A test of each dialog.
+class EachDialog : public OpenDialogTest, public ::testing::WithParamInterface<SystemDialog> {
+protected:
+    void SetUp() override {
+        which_ = GetParam();
+        OpenDialogTest::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Dialogs, EachDialog, ::testing::ValuesIn(bothDialogs), DialogName());
+
+// A row of a table, with each dialog.
+template <typename Row>
+class EachDialogAndRow : public OpenDialogTest,
+                         public ::testing::WithParamInterface<std::tuple<SystemDialog, Row>> {
+protected:
+    void SetUp() override {
+        which_ = std::get<0>(this->GetParam());
+        OpenDialogTest::SetUp();
+    }
+    const Row& row() const { return std::get<1>(this->GetParam()); }
+};
+
+TEST_P(EachDialog, ShowsCaptionFileTypesAndReadOnlyBoxAndCancelKeepsEmptyName) {
     dialog_->setFilter("WINCMD.INI file|wincmd.ini|All files|*.*");
     Script script;
     script.press = Press::cancel;
-    EXPECT_FALSE(run(*dialog_, script));
+    EXPECT_FALSE(run(script));
     ASSERT_TRUE(script.appeared) << script.trouble;
+    // Execute() shows the current dialog where the system has it (Wine has).
+    EXPECT_EQ(script.classic, which_ == SystemDialog::classic);
     EXPECT_EQ(script.trouble, "");
     EXPECT_EQ(script.fileTypes, (std::vector<std::string>{"WINCMD.INI file", "All files"}));
     EXPECT_TRUE(script.readOnlyBoxShown);
@@ -234,10 +301,10 @@ void PrintTo(const StartRow& row, std::ostream* out) {
     testsupport::printRowName(row, out);
 }
 
-class StartingFolder : public OpenDialogTest, public ::testing::WithParamInterface<StartRow> {};
+class StartingFolder : public EachDialogAndRow<StartRow> {};
 
 TEST_P(StartingFolder, IsInitialDirResolvedWhenRun) {
-    const StartRow& row = GetParam();
+    const StartRow& row = this->row();
     std::string initialDir = row.initialDir;
     if (initialDir.starts_with('@'))
         initialDir = under("") + initialDir.substr(1);
@@ -245,7 +312,7 @@ TEST_P(StartingFolder, IsInitialDirResolvedWhenRun) {
     ASSERT_TRUE(SetCurrentDirectoryW(wide(under(row.currentDirectory)).c_str()));
     Script script;
     script.press = Press::cancel;
-    EXPECT_FALSE(run(*dialog_, script));
+    EXPECT_FALSE(run(script));
     ASSERT_TRUE(script.appeared) << script.trouble;
     EXPECT_EQ(script.folder, under(row.shownFolder));
 }
@@ -258,7 +325,10 @@ const StartRow startRows[] = {
     {"absolute folder", "@\\sub", "", "sub"},
     {"absolute folder with a closing separator", "@\\sub\\", "", "sub"},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, StartingFolder, ::testing::ValuesIn(startRows), RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, StartingFolder,
+                         ::testing::Combine(::testing::ValuesIn(bothDialogs),
+                                            ::testing::ValuesIn(startRows)),
+                         DialogAndRowName());
 
 // ".\" is the folder the file browser shows, though the browser leaves the
 // process's current directory elsewhere, where it keeps no folder of the
@@ -289,10 +359,10 @@ void PrintTo(const ChoiceRow& row, std::ostream* out) {
     testsupport::printRowName(row, out);
 }
 
-class TypedChoice : public OpenDialogTest, public ::testing::WithParamInterface<ChoiceRow> {};
+class TypedChoice : public EachDialogAndRow<ChoiceRow> {};
 
 TEST_P(TypedChoice, GivesFullPaths) {
-    const ChoiceRow& row = GetParam();
+    const ChoiceRow& row = this->row();
     dialog_->setOptions(row.multiSelect ? TOpenDialog::ofAllowMultiSelect : 0);
     dialog_->setInitialDir(row.startIn);
     std::string typed = row.typed;
@@ -300,7 +370,7 @@ TEST_P(TypedChoice, GivesFullPaths) {
         typed.replace(at, 1, under(""));
     Script script;
     script.typed = wide(typed);
-    EXPECT_TRUE(run(*dialog_, script));
+    EXPECT_TRUE(run(script));
     ASSERT_TRUE(script.appeared) << script.trouble;
     EXPECT_EQ(script.trouble, "");
     std::vector<std::string> expected;
@@ -339,18 +409,21 @@ const ChoiceRow choiceRows[] = {
      "\"@\\a.ini\" \"@\\sub\\wincmd.ini\"",
      {"a.ini", "sub\\wincmd.ini"}},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, TypedChoice, ::testing::ValuesIn(choiceRows), RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, TypedChoice,
+                         ::testing::Combine(::testing::ValuesIn(bothDialogs),
+                                            ::testing::ValuesIn(choiceRows)),
+                         DialogAndRowName());
 
-TEST_F(OpenDialogTest, CancelKeepsThePreviousChoice) {
+TEST_P(EachDialog, CancelKeepsThePreviousChoice) {
     Script choose;
     choose.typed = L"\"a.ini\" \"b.ini\"";
-    ASSERT_TRUE(run(*dialog_, choose));
+    ASSERT_TRUE(run(choose));
     ASSERT_EQ(dialog_->FileName(), under("a.ini"));
 
     Script cancel;
     cancel.typed = L"wincmd.ini";
     cancel.press = Press::cancel;
-    EXPECT_FALSE(run(*dialog_, cancel));
+    EXPECT_FALSE(run(cancel));
     ASSERT_TRUE(cancel.appeared) << cancel.trouble;
     EXPECT_EQ(dialog_->FileName(), under("a.ini"));
     EXPECT_EQ(dialog_->Files(), (std::vector<std::string>{under("a.ini"), under("b.ini")}));
@@ -358,10 +431,10 @@ TEST_F(OpenDialogTest, CancelKeepsThePreviousChoice) {
 
 // The previous name is offered whole, while the dialog still starts in
 // InitialDir; taken as offered, it comes back unchanged.
-TEST_F(OpenDialogTest, OffersThePreviousNameInInitialDir) {
+TEST_P(EachDialog, OffersThePreviousNameInInitialDir) {
     dialog_->setFileName(under("sub\\wincmd.ini"));
     Script script;
-    EXPECT_TRUE(run(*dialog_, script));
+    EXPECT_TRUE(run(script));
     ASSERT_TRUE(script.appeared) << script.trouble;
     EXPECT_EQ(script.folder, under(""));
     EXPECT_EQ(script.offeredName, under("sub\\wincmd.ini"));
@@ -369,14 +442,19 @@ TEST_F(OpenDialogTest, OffersThePreviousNameInInitialDir) {
     EXPECT_EQ(dialog_->Files(), std::vector<std::string>{under("sub\\wincmd.ini")});
 }
 
-// A choice far larger than the room the dialog starts with: every file comes
-// back, none is lost.
-TEST_F(OpenDialogTest, EveryOneOfManyPickedFilesComesBack) {
+// Many files picked at once: every one comes back, none is lost. For the
+// classic dialog, names of far more than the room for names it starts with
+// (64K characters). The current one has no such room to outgrow; Wine's
+// refuses paths longer than MAX_PATH and takes half a second a file
+// (measured), so it gets fewer files with short names.
+TEST_P(EachDialog, EveryOneOfManyPickedFilesComesBack) {
     fs::create_directory(scratch_.path("many"));
     std::vector<std::string> expected;
-    for (int index = 0; index < 270; ++index) {
+    const bool classic = which_ == SystemDialog::classic;
+    const std::size_t nameLength = classic ? 240 : 8;
+    for (int index = 0; index < (classic ? 270 : 60); ++index) {
         const std::string name =
-            "many\\" + std::string(240, 'n') + std::to_string(1000 + index) + ".ini";
+            "many\\" + std::string(nameLength, 'n') + std::to_string(1000 + index) + ".ini";
         ASSERT_TRUE(put(scratch_.path(name), ""));
         expected.push_back(under(name));
     }
@@ -384,7 +462,7 @@ TEST_F(OpenDialogTest, EveryOneOfManyPickedFilesComesBack) {
     dialog_->setFilter("INI files|*.ini");
     Script script;
     script.pickAll = true;
-    EXPECT_TRUE(run(*dialog_, script));
+    EXPECT_TRUE(run(script));
     ASSERT_TRUE(script.appeared) << script.trouble;
     EXPECT_EQ(script.trouble, "");
     std::vector<std::string> files = dialog_->Files();
@@ -392,6 +470,29 @@ TEST_F(OpenDialogTest, EveryOneOfManyPickedFilesComesBack) {
     EXPECT_EQ(dialog_->FileName(), files.front());
     std::ranges::sort(files);
     EXPECT_EQ(files, expected);
+}
+
+// A thread that already runs COM multithreaded cannot host the shell's
+// current dialog: the classic one comes up there instead of an error.
+TEST_F(OpenDialogTest, ThreadWithMultithreadedComGetsTheClassicDialog) {
+    Script script;
+    script.press = Press::cancel;
+    bool chosen = true;
+    std::string failure;
+    std::thread([&] {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        try {
+            chosen = run(script);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    }).join();
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(chosen);
+    ASSERT_TRUE(script.appeared) << script.trouble;
+    EXPECT_TRUE(script.classic);
 }
 
 // Owned by the program's window once it is on screen; before that (the first

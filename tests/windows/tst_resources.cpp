@@ -1,10 +1,11 @@
 // What the built tolvane.exe carries for Windows to read without running it:
-// its main icon in the two sizes and 256 colours, its version information
+// its main icon at every size its scales need, its version information
 // from the project's version, and the manifest that decides how the system
 // runs it.
 //
 // TOLVANE_PROGRAM is the program's path relative to this test's folder (the
 // build lies anywhere, and Wine names it by a drive letter of its own);
+// TOLVANE_README the download's README.txt, relative in the same way;
 // TOLVANE_VERSION the project's version ("0.2").
 
 #include <gtest/gtest.h>
@@ -43,10 +44,28 @@ std::pair<DWORD, DWORD> fixedVersionOf(std::wstring_view version) {
     return {numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3]};
 }
 
-std::wstring programPath() {
-    std::wstring path = ownFolder() + TOLVANE_PROGRAM;
+std::wstring besideTest(std::wstring relative) {
+    std::wstring path = ownFolder() + relative;
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path;
+}
+
+std::wstring programPath() {
+    return besideTest(TOLVANE_PROGRAM);
+}
+
+// The whole of a file's bytes; empty when it cannot be read.
+std::string contentsOf(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
 }
 
 // The program's resources, loaded as data: nothing of it runs.
@@ -102,7 +121,18 @@ BOOL CALLBACK rememberName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
     return TRUE;
 }
 
-TEST(Resources, MainIconIsTheFirstGroupWithTwo256ColourImagesAndMasks) {
+// The sizes of the main icon: the two designed 256-colour images with their
+// masks, and the larger ones that scales of 125 % and more and Explorer's
+// larger views take, drawn from the same design: 48 pixels in 32-bit colour
+// with alpha, and 256 pixels as PNG (its size written 0 in the group).
+struct IconRow {
+    int side;
+    int bitCount;
+    bool png;
+};
+const IconRow iconRows[] = {{16, 8, false}, {32, 8, false}, {48, 32, false}, {256, 32, true}};
+
+TEST(Resources, MainIconIsTheFirstGroupWithEverySizeItsScalesNeed) {
     Program program;
     ASSERT_NE(program.module(), nullptr) << "cannot load the program, error " << GetLastError();
 
@@ -116,32 +146,75 @@ TEST(Resources, MainIconIsTheFirstGroupWithTwo256ColourImagesAndMasks) {
     ASSERT_GE(group.size(), sizeof(GroupIconDirectory));
     GroupIconDirectory directory;
     memcpy(&directory, group.data(), sizeof directory);
-    ASSERT_EQ(directory.count, 2);
-    ASSERT_EQ(group.size(), sizeof directory + 2 * sizeof(GroupIconEntry));
+    ASSERT_EQ(directory.count, std::size(iconRows));
+    ASSERT_EQ(group.size(), sizeof directory + directory.count * sizeof(GroupIconEntry));
 
-    std::vector<int> sides;
     for (WORD i = 0; i < directory.count; ++i) {
+        const IconRow& row = iconRows[i];
+        SCOPED_TRACE(testing::Message() << row.side << "x" << row.side);
         GroupIconEntry entry;
         memcpy(&entry, group.data() + sizeof directory + i * sizeof entry, sizeof entry);
-        sides.push_back(entry.width);
-        SCOPED_TRACE(testing::Message() << entry.width << "x" << entry.height);
+        EXPECT_EQ(entry.width == 0 ? 256 : entry.width, row.side);
         EXPECT_EQ(entry.height, entry.width);
-        EXPECT_EQ(entry.bitCount, 8);
-        // The image itself: a palette bitmap of 8 bits a pixel, twice as high
-        // as wide because the transparency mask follows the colours.
+        EXPECT_EQ(entry.bitCount, row.bitCount);
         const std::string_view image = program.resource(RT_ICON, MAKEINTRESOURCEW(entry.id));
+        if (row.png) {
+            ASSERT_GE(image.size(), 24u);
+            EXPECT_EQ(image.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
+            // The PNG's own header: width and height, big-endian.
+            const auto bigEndian = [&](std::size_t at) {
+                return static_cast<int>(static_cast<unsigned char>(image[at]) << 24 |
+                                        static_cast<unsigned char>(image[at + 1]) << 16 |
+                                        static_cast<unsigned char>(image[at + 2]) << 8 |
+                                        static_cast<unsigned char>(image[at + 3]));
+            };
+            EXPECT_EQ(bigEndian(16), row.side);
+            EXPECT_EQ(bigEndian(20), row.side);
+            continue;
+        }
+        // A bitmap twice as high as wide, because the transparency mask
+        // follows the colours; a palette of 256 colours at 8 bits a pixel.
         ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER));
         BITMAPINFOHEADER header;
         memcpy(&header, image.data(), sizeof header);
-        EXPECT_EQ(header.biBitCount, 8);
-        EXPECT_EQ(header.biWidth, entry.width);
-        EXPECT_EQ(header.biHeight, 2 * entry.width);
-        const std::size_t palette = 256 * sizeof(RGBQUAD);
-        const std::size_t colours = std::size_t{entry.width} * entry.width;
-        const std::size_t maskRow = (std::size_t{entry.width} + 31) / 32 * 4;
-        EXPECT_EQ(image.size(), sizeof header + palette + colours + maskRow * entry.width);
+        EXPECT_EQ(header.biBitCount, row.bitCount);
+        EXPECT_EQ(header.biWidth, row.side);
+        EXPECT_EQ(header.biHeight, 2 * row.side);
+        const std::size_t side = static_cast<std::size_t>(row.side);
+        const std::size_t palette = row.bitCount == 8 ? 256 * sizeof(RGBQUAD) : 0;
+        const std::size_t colours = side * side * static_cast<std::size_t>(row.bitCount) / 8;
+        const std::size_t maskRow = (side + 31) / 32 * 4;
+        EXPECT_EQ(image.size(), sizeof header + palette + colours + maskRow * side);
     }
-    EXPECT_EQ(sides, (std::vector<int>{16, 32}));
+}
+
+// The system hands the window an image drawn for the size it asks for, at
+// every size a scale from 100 % to 200 % asks for, rather than a smaller one
+// stretched.
+TEST(Resources, IconHasAnImageForEverySizeTheScalesAskFor) {
+    Program program;
+    ASSERT_NE(program.module(), nullptr);
+    const std::string_view group = program.resource(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+    for (const int side : {16, 32, 48, 256}) {
+        const int id = LookupIconIdFromDirectoryEx(
+            reinterpret_cast<PBYTE>(const_cast<char*>(group.data())), TRUE, side, side,
+            LR_DEFAULTCOLOR);
+        ASSERT_NE(id, 0) << side;
+        const std::string_view image = program.resource(RT_ICON, MAKEINTRESOURCEW(id));
+        const HICON icon = CreateIconFromResourceEx(
+            reinterpret_cast<PBYTE>(const_cast<char*>(image.data())),
+            static_cast<DWORD>(image.size()), TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr) << side;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP mask{};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        EXPECT_EQ(mask.bmWidth, side);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        DestroyIcon(icon);
+    }
 }
 
 TEST(Resources, VersionInformationComesFromTheProjectsVersion) {
@@ -200,6 +273,27 @@ TEST(Resources, ManifestAsksForTheUsersRightsVisualStylesAndPerMonitorScale) {
         EXPECT_NE(manifest.find(wanted), std::string_view::npos) << wanted;
     // INI values go through the ANSI code page on purpose: no UTF-8 process code page.
     EXPECT_EQ(manifest.find("activeCodePage"), std::string_view::npos);
+}
+
+// The README travels in the zip beside the programs and is read in Notepad,
+// which before Windows 10 (1809) shows a text with bare LF line ends as one
+// line: every line ends with CR LF, the licence's included.
+TEST(Resources, ReadmeEndsEveryLineWithCrLf) {
+    const std::string readme = contentsOf(besideTest(TOLVANE_README));
+    ASSERT_FALSE(readme.empty()) << "README.txt cannot be read";
+    EXPECT_NE(readme.find("Permission is hereby granted"), std::string::npos)
+        << "the licence's text is missing";
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < readme.size(); ++at) {
+        if (readme[at] == '\n') {
+            ASSERT_TRUE(at > 0 && readme[at - 1] == '\r') << "line " << line << " ends with a bare LF";
+            ++line;
+        } else if (readme[at] == '\r') {
+            ASSERT_TRUE(at + 1 < readme.size() && readme[at + 1] == '\n')
+                << "line " << line << " ends with a bare CR";
+        }
+    }
+    EXPECT_TRUE(readme.ends_with("\r\n"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // browser, and the window's shape. The rows are the ones the Linux build's
 // window test reads (WindowRows.h).
 
+#include "DialogProbe.h"
 #include "Folders.h"
 #include "Rows.h"
 #include "SettingsFile.h"
@@ -14,6 +15,7 @@
 #include "Win32.h"
 #include "WindowRows.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,9 +180,7 @@ private:
                           reinterpret_cast<LPARAM>(&box.windowVisible));
         if (GetDlgItem(window, cmb13) || GetDlgItem(window, edt1)) {
             box.kind = Shown::dialog;
-            wchar_t folder[MAX_PATH] = {};
-            SendMessageW(window, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-            box.text = win32::utf8(folder);
+            box.text = win32::utf8(dialogprobe::shownFolder(window));
             self.shown_.push_back(box);
             DialogAnswer reply = cancel();
             if (!self.answers_.empty()) {
@@ -368,6 +369,37 @@ TEST_F(WindowTest, TypedNameOfAMissingFileIsAccepted) {
     EXPECT_FALSE(fs::exists(folder_.path("nowhere")));
 }
 
+// A search for the tooltip of `control` among the thread's tooltip windows.
+struct TipSearch {
+    HWND control;
+    std::string text;
+};
+
+BOOL CALLBACK findTip(HWND window, LPARAM found) {
+    auto& search = *reinterpret_cast<TipSearch*>(found);
+    if (classOf(window) != "tooltips_class32")
+        return TRUE;
+    wchar_t text[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(search.control);
+    tool.uId = reinterpret_cast<UINT_PTR>(search.control);
+    tool.lpszText = text;
+    if (!SendMessageW(window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+        return TRUE;
+    SendMessageW(window, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    search.text = win32::utf8(text);
+    return FALSE;
+}
+
+// The text of the tooltip that the window's tooltips show for `control`;
+// empty when none does.
+std::string tipOf(HWND control) {
+    TipSearch search{control, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &findTip, reinterpret_cast<LPARAM>(&search));
+    return search.text;
+}
+
 TEST_F(WindowTest, StoredPathIsShownWithoutAskingAndTheLabelGrowsWithIt) {
     const std::string stored =
         "C:\\Program Files\\Windows Commander\\settings\\a long folder name\\WINCMD.INI";
@@ -379,6 +411,20 @@ TEST_F(WindowTest, StoredPathIsShownWithoutAskingAndTheLabelGrowsWithIt) {
     RECT client;
     GetClientRect(form->Handle(), &client);
     EXPECT_GT(placeOf(form->Label3->Handle()).right, client.right);
+    // What the window cuts off is read whole in its tooltip.
+    EXPECT_EQ(tipOf(form->Label3->Handle()), stored);
+}
+
+TEST_F(WindowTest, PathThatFitsHasNoTooltipAndALongerOneGetsIt) {
+    const std::string shortPath = "C:\\wc\\WINCMD.INI";
+    rememberWincmdIni(shortPath);
+    auto form = startWindow();
+    EXPECT_EQ(tipOf(form->Label3->Handle()), "");
+    const std::string longPath = "C:\\" + std::string(120, 'x') + "\\WINCMD.INI";
+    form->Label3->setCaption(longPath);
+    EXPECT_EQ(tipOf(form->Label3->Handle()), longPath);
+    form->Label3->setCaption(shortPath);
+    EXPECT_EQ(tipOf(form->Label3->Handle()), "");
 }
 
 // "Change..." ----------------------------------------------------------------
@@ -729,6 +775,20 @@ TEST_F(WindowTest, AtTwiceTheScaleEverythingIsTwiceAsLarge) {
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
 
     EXPECT_EQ(form->Dpi(), 192u);
+    // The icons the title bar and the task switcher show, at the new scale.
+    for (const auto& [kind, metric] :
+         {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, static_cast<WPARAM>(kind), 0));
+        ASSERT_NE(icon, nullptr) << "no icon of kind " << kind;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP mask{};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        EXPECT_EQ(mask.bmWidth, 2 * GetSystemMetrics(metric)) << "icon of kind " << kind;
+    }
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 2 * windowrows::clientWidth);
@@ -743,14 +803,199 @@ TEST_F(WindowTest, AtTwiceTheScaleEverythingIsTwiceAsLarge) {
             EXPECT_EQ(font.lfHeight, -22) << row.name;
         }
         const RECT place = placeOf(control->Handle());
-        EXPECT_EQ(place.left, 2 * row.left) << row.name;
         EXPECT_EQ(place.top, 2 * row.top) << row.name;
-        if (dynamic_cast<const TLabel*>(control))
+        // A label may have been pushed right by the grown text of one before
+        // it on its row (the test at other scales below).
+        if (dynamic_cast<const TLabel*>(control)) {
+            EXPECT_GE(place.left, 2 * row.left) << row.name;
             continue;
+        }
+        EXPECT_EQ(place.left, 2 * row.left) << row.name;
         EXPECT_EQ(place.right - place.left, 2 * row.width) << row.name;
         EXPECT_EQ(place.bottom - place.top, 2 * row.height) << row.name;
     }
 }
+
+// A dark high-contrast colour scheme for the whole session while it lives,
+// as the system's "High Contrast Black" sets it; the user's colours come
+// back afterwards.
+class DarkHighContrast {
+public:
+    DarkHighContrast() {
+        for (std::size_t index = 0; index < std::size(elements); ++index)
+            saved_[index] = GetSysColor(elements[index]);
+        const COLORREF dark[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0),
+                                 RGB(255, 255, 255)};
+        SetSysColors(static_cast<int>(std::size(elements)), elements, dark);
+    }
+    ~DarkHighContrast() {
+        SetSysColors(static_cast<int>(std::size(elements)), elements, saved_);
+    }
+    DarkHighContrast(const DarkHighContrast&) = delete;
+    DarkHighContrast& operator=(const DarkHighContrast&) = delete;
+
+private:
+    static constexpr INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW,
+                                       COLOR_WINDOWTEXT};
+    COLORREF saved_[std::size(elements)];
+};
+
+// How a label's text is drawn: the colours its window hands it as the system
+// paints it, and whether its text's pixels on screen stand out from the
+// window's face.
+struct LabelColours {
+    COLORREF text;
+    COLORREF background; // what shows behind the text
+    bool inkStandsOut;
+};
+
+LabelColours coloursOf(const TForm1& form, const TLabel& label) {
+    const HDC memory = CreateCompatibleDC(nullptr);
+    SetTextColor(memory, RGB(1, 2, 3));
+    SetBkColor(memory, RGB(4, 5, 6));
+    SetBkMode(memory, OPAQUE);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(memory),
+        reinterpret_cast<LPARAM>(label.Handle())));
+    LabelColours colours{GetTextColor(memory), GetBkColor(memory), false};
+    LOGBRUSH fill{};
+    // A transparent label shows its window's face, an opaque one its brush.
+    if (GetBkMode(memory) == TRANSPARENT || !brush ||
+        (GetObjectW(brush, sizeof fill, &fill) && fill.lbStyle == BS_NULL))
+        colours.background = GetSysColor(COLOR_BTNFACE);
+    DeleteDC(memory);
+
+    // Its pixels on screen: some of them, the text's, far from the face's colour.
+    RECT area = placeOf(label.Handle());
+    const HDC window = GetDC(form.Handle());
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    for (LONG y = area.top; y < area.bottom && !colours.inkStandsOut; ++y)
+        for (LONG x = area.left; x < area.right && !colours.inkStandsOut; ++x) {
+            const COLORREF pixel = GetPixel(window, x, y);
+            colours.inkStandsOut = pixel != CLR_INVALID && distance(pixel, face) > 3 * 128;
+        }
+    ReleaseDC(form.Handle(), window);
+    return colours;
+}
+
+// In a dark high-contrast scheme every label's text is drawn in the scheme's
+// text colour on its face, and its pixels show it: none is black on black.
+TEST_F(WindowTest, LabelsDrawInTheSystemsColoursOfADarkHighContrastScheme) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    const DarkHighContrast scheme;
+    auto form = startWindow();
+    RedrawWindow(form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pumpUntil([] { return false; }, 0.2);
+    int labels = 0;
+    for (const TControl* control : form->Controls()) {
+        const auto* label = dynamic_cast<const TLabel*>(control);
+        if (!label)
+            continue;
+        ++labels;
+        const LabelColours colours = coloursOf(*form, *label);
+        EXPECT_EQ(colours.text, RGB(255, 255, 255)) << label->Name();
+        EXPECT_EQ(colours.background, RGB(0, 0, 0)) << label->Name();
+        EXPECT_TRUE(colours.inkStandsOut) << label->Name() << "'s text does not show";
+    }
+    EXPECT_EQ(labels, 9);
+}
+
+// How far right the ink of a label's text reaches, line by line, drawn in
+// the label's font, and how far down: measured on the drawn pixels, as the
+// user sees them, not from the font's advances.
+SIZE inkOf(const TLabel& label) {
+    const HWND window = label.Handle();
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    const std::wstring text = win32::wide(windowText(window));
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HGDIOBJ oldFont = SelectObject(memory, font);
+    RECT needed{0, 0, 0, 0};
+    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_NOPREFIX);
+    const int width = needed.right + 100;
+    const int height = needed.bottom + 20;
+    BITMAPINFO image{};
+    image.bmiHeader.biSize = sizeof image.bmiHeader;
+    image.bmiHeader.biWidth = width;
+    image.bmiHeader.biHeight = -height;
+    image.bmiHeader.biPlanes = 1;
+    image.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &image, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &all, DT_NOPREFIX);
+    GdiFlush();
+    SIZE ink{0, 0};
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                ink.cx = std::max<LONG>(ink.cx, x + 1);
+                ink.cy = std::max<LONG>(ink.cy, y + 1);
+            }
+    SelectObject(memory, oldBitmap);
+    SelectObject(memory, oldFont);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+// Moved to a screen of another scale, every label holds the whole of its
+// text as drawn, no label covers another, and the bold ones stay bold.
+class OtherScale : public WindowTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(OtherScale, EveryTextIsWholeAndUncovered) {
+    const UINT dpi = GetParam();
+    rememberWincmdIni("C:\\wc\\WINCMD.INI");
+    auto form = startWindow();
+    const HWND window = form->Handle();
+    RECT suggested{0, 0, MulDiv(windowrows::clientWidth, static_cast<int>(dpi), 96),
+                   MulDiv(windowrows::clientHeight, static_cast<int>(dpi), 96)};
+    AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    OffsetRect(&suggested, 20 - suggested.left, 20 - suggested.top);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(form->Dpi(), dpi);
+
+    std::vector<const TLabel*> labels;
+    for (const TControl* control : form->Controls())
+        if (const auto* label = dynamic_cast<const TLabel*>(control))
+            labels.push_back(label);
+    for (const TLabel* label : labels) {
+        const RECT place = placeOf(label->Handle());
+        const SIZE ink = inkOf(*label);
+        EXPECT_GE(place.right - place.left, ink.cx) << label->Name() << " cuts its text";
+        EXPECT_GE(place.bottom - place.top, ink.cy) << label->Name() << " cuts its text";
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, label->Font().Bold) << label->Name();
+    }
+    for (std::size_t first = 0; first < labels.size(); ++first)
+        for (std::size_t second = first + 1; second < labels.size(); ++second) {
+            RECT a = placeOf(labels[first]->Handle()), b = placeOf(labels[second]->Handle()),
+                 both;
+            EXPECT_FALSE(IntersectRect(&both, &a, &b))
+                << labels[first]->Name() << " and " << labels[second]->Name() << " overlap";
+        }
+}
+
+// 125 %, 150 % and 200 %.
+INSTANTIATE_TEST_SUITE_P(Scales, OtherScale, ::testing::Values(120u, 144u, 192u),
+                         [](const ::testing::TestParamInfo<UINT>& scale) {
+                             return std::to_string(scale.param * 100 / 96) + "_percent";
+                         });
 
 // What a screen reader hears a control called, through the system's
 // accessibility interface.
