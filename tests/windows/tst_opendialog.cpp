@@ -339,7 +339,7 @@ TEST_F(OpenDialogTest, StartsInTheFolderTheBrowserShows) {
     EXPECT_FALSE(paths::holdsPath(under(""), currentDirectory())) << currentDirectory();
     Script script;
     script.press = Press::cancel;
-    EXPECT_FALSE(run(*dialog_, script));
+    EXPECT_FALSE(::run(*dialog_, script));
     ASSERT_TRUE(script.appeared) << script.trouble;
     EXPECT_EQ(script.folder, under("sub"));
 }
