@@ -27,11 +27,13 @@ echo "== $(basename "$build"): bench_iniwrite"
 "$WINELOADER" "$benchmarks/bench_iniwrite.exe"
 echo
 echo "== $(basename "$build"): bench_filelist"
-if [[ -f $benchmarks/bench_filelist.exe ]]; then
-  "$WINELOADER" "$benchmarks/bench_filelist.exe"
-else
-  echo "skipped: $benchmarks/bench_filelist.exe is not built in this tree"
-fi
+# Its folder of 100,000 files, made on the Linux side for the same reason,
+# inside the prefix's drive C:.
+listed=$build/wineprefix/drive_c/tolvane-bench-filelist
+trap '"$WINESERVER" -k 2>/dev/null || true; [[ -z ${wine_xvfb:-} ]] || kill "$wine_xvfb"
+      rm -rf "$icons" "$listed"' EXIT
+bash "$(dirname "$0")/make-bench-folder.sh" "$listed"
+"$WINELOADER" "$benchmarks/bench_filelist.exe" 'C:\tolvane-bench-filelist'
 echo
 echo "== $(basename "$build"): bench_startup"
 "$WINELOADER" "$benchmarks/bench_startup.exe" "$build/tolvane.exe" \
