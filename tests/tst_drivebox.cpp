@@ -7,6 +7,7 @@
 #include "FileControls.h"
 #include "Files.h"
 #include "Folders.h"
+#include "Gate.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
 
@@ -34,24 +35,7 @@ std::string currentDirectory() {
     return sys::workingFolder();
 }
 
-// Holds the questions asked of a drive until it is opened, or for ever.
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-    void open() {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
+using testsupport::Gate;
 
 // Drives whose folders are named "slow" (answering after a while) and
 // "silent" (answering when its gate opens); every other drive answers at once.

@@ -228,4 +228,16 @@ std::string resolvePathLetterCase(const std::string& path) {
     return resolved;
 }
 
+FolderListing nearestListing(std::string& folder,
+                             const std::function<FolderListing(const std::string&)>& read) {
+    FolderListing listing = read(folder);
+    if (listing.error == 0 || sys::isFolder(folder))
+        return listing;
+    while (listing.error != 0 && paths::parentFolder(folder) != folder) {
+        folder = paths::parentFolder(folder);
+        listing = read(folder);
+    }
+    return listing;
+}
+
 } // namespace filenames

@@ -5,6 +5,7 @@
 // types and sorted the way a Windows user expects, letter case ignored. The
 // system is asked through its layer (Folders.h), so this builds for both.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,12 @@ FolderListing listFiles(const std::string& folder, const FileMask& mask);
 FolderListing listFolder(const std::string& folder);
 // The subfolders of `folder` and its files that `mask` matches.
 FolderListing listFolder(const std::string& folder, const FileMask& mask);
+
+// The listing that `read` gives of `folder` or, when it has vanished, of
+// the nearest folder above it that `read` can list; `folder` becomes the
+// folder listed. A folder still there but unreadable is reported, not left.
+FolderListing nearestListing(std::string& folder,
+                             const std::function<FolderListing(const std::string&)>& read);
 
 // One file type of a filter: "Icon Libraries (*.icl)" and "*.icl".
 struct FileType {

@@ -584,15 +584,8 @@ void TDirectoryListBox::watch() {
 }
 
 filenames::FolderListing TDirectoryListBox::readNearest(std::string& folder) const {
-    filenames::FolderListing listing = read(folder);
-    // A folder still there but unreadable is reported, not left.
-    if (listing.error == 0 || sys::isFolder(folder))
-        return listing;
-    while (listing.error != 0 && paths::parentFolder(folder) != folder) {
-        folder = paths::parentFolder(folder);
-        listing = read(folder);
-    }
-    return listing;
+    return filenames::nearestListing(folder,
+                                     [this](const std::string& path) { return read(path); });
 }
 
 void TDirectoryListBox::followDisk() {

@@ -4,6 +4,7 @@
 // move onto a drive only once it has answered.
 
 #include "DriveQuestions.h"
+#include "Gate.h"
 #include "Rows.h"
 
 #include <gtest/gtest.h>
@@ -24,24 +25,7 @@ using Outcome = sys::DriveVisit::Outcome;
 
 namespace {
 
-// Holds a question until it is opened, or for ever.
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-    void open() {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
+using testsupport::Gate;
 
 enum class Drive { answersAtOnce, answersSlowly, neverAnswers, fails };
 

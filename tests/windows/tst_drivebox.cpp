@@ -7,9 +7,10 @@
 #include "DriveQuestions.h"
 #include "FileControls.h"
 #include "Folders.h"
+#include "Gate.h"
 #include "TApplication.h"
-#include "TForm.h"
 #include "TestFiles.h"
+#include "TForm.h"
 
 #include <gtest/gtest.h>
 
@@ -53,24 +54,7 @@ private:
 [[maybe_unused]] const auto* const applicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-// Holds the questions asked of a drive until it is opened, or for ever.
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-    void open() {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
+using testsupport::Gate;
 
 // What the drives of a test do when asked. C: answers its name after a
 // while; Z: answers when its gate opens; whether Z: answers a move after a

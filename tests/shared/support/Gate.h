@@ -1,0 +1,29 @@
+#pragma once
+
+// A drive that answers when a test says so: questions asked of it wait at
+// the gate until it is opened, or for ever.
+
+#include <condition_variable>
+#include <mutex>
+
+namespace testsupport {
+
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+    void open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+} // namespace testsupport
