@@ -90,7 +90,8 @@ screenshot: build
 	@bash scripts/screenshot.sh $(BUILD)
 
 # The Windows build's window under Wine, in Wine's desktop on a virtual display:
-# $(WINDOWS_BUILD)/x64/screenshot.png and screenshot-first-run.png.
+# $(WINDOWS_BUILD)/x64/screenshot.png at 100 %, screenshot-125.png, -150.png and
+# -200.png at those scales, screenshot-high-contrast.png and screenshot-first-run.png.
 screenshot-windows: windows-x64
 	@bash scripts/screenshot-windows.sh $(WINDOWS_BUILD)/x64
 
