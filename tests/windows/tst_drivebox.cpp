@@ -8,6 +8,7 @@
 #include "FileControls.h"
 #include "Folders.h"
 #include "Gate.h"
+#include "MessageBoxAnswers.h"
 #include "TApplication.h"
 #include "TestFiles.h"
 #include "TForm.h"
@@ -159,48 +160,7 @@ void openList(HWND box) {
     SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
 }
 
-// Answers every message box this thread shows with "OK", keeping their texts.
-class MessageBoxAnswers {
-public:
-    MessageBoxAnswers() {
-        texts().clear();
-        timer_ = SetTimer(nullptr, 0, 20, &MessageBoxAnswers::answer);
-    }
-    MessageBoxAnswers(const MessageBoxAnswers&) = delete;
-    MessageBoxAnswers& operator=(const MessageBoxAnswers&) = delete;
-    ~MessageBoxAnswers() { KillTimer(nullptr, timer_); }
-
-    const Names& shown() const { return texts(); }
-
-private:
-    static Names& texts() {
-        static Names shown;
-        return shown;
-    }
-
-    static BOOL CALLBACK findBox(HWND window, LPARAM found) {
-        std::wstring name(16, L'\0');
-        name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), 16)));
-        if (name != L"#32770" || !IsWindowVisible(window))
-            return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-
-    static void CALLBACK answer(HWND, UINT, UINT_PTR, DWORD) {
-        HWND box = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), &MessageBoxAnswers::findBox,
-                          reinterpret_cast<LPARAM>(&box));
-        if (!box)
-            return;
-        std::wstring text(1024, L'\0');
-        text.resize(static_cast<std::size_t>(GetDlgItemTextW(box, 0xFFFF, text.data(), 1024)));
-        texts().push_back(utf8(text));
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-
-    UINT_PTR timer_ = 0;
-};
+using testsupport::MessageBoxAnswers;
 
 
 class DriveBox : public ::testing::Test {
