@@ -2,6 +2,7 @@
 
 #include "Folders.h"
 #include "IniEngine.h"
+#include "KnownFolders.h"
 #include "Paths.h"
 #include "SettingsFile.h"
 #include "System.h"
@@ -9,9 +10,6 @@
 #include "windows/WideNames.h"
 
 #include <windows.h>
-
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <array>
@@ -21,16 +19,6 @@ namespace virtualstore {
 namespace {
 
 using paths::Style;
-
-// A known folder's path, empty when the system has none for this user.
-std::string knownFolder(const KNOWNFOLDERID& id) {
-    PWSTR path = nullptr;
-    std::string folder;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)))
-        folder = sys::windows::utf8NameOf(path);
-    ::CoTaskMemFree(path);
-    return folder;
-}
 
 std::string windowsFolder() {
     // The system's own Windows folder, not a terminal server user's private one.
@@ -107,13 +95,13 @@ Folders systemFolders() {
     Folders folders;
     // A 32-bit program is told of "Program Files (x86)" as its Program Files;
     // the 64-bit one it learns from the environment alone.
-    for (std::string folder :
-         {windowsFolder(), knownFolder(FOLDERID_ProgramFiles),
-          knownFolder(FOLDERID_ProgramFilesX86),
-          sys::environmentVariable("ProgramW6432").value_or(""), knownFolder(FOLDERID_ProgramData)})
+    for (std::string folder : {windowsFolder(), knownfolders::pathOf(FOLDERID_ProgramFiles),
+                               knownfolders::pathOf(FOLDERID_ProgramFilesX86),
+                               sys::environmentVariable("ProgramW6432").value_or(""),
+                               knownfolders::pathOf(FOLDERID_ProgramData)})
         if (!folder.empty())
             folders.virtualized.push_back(std::move(folder));
-    folders.localAppData = knownFolder(FOLDERID_LocalAppData);
+    folders.localAppData = knownfolders::pathOf(FOLDERID_LocalAppData);
     return folders;
 }
 
