@@ -15,6 +15,7 @@
 
 #include "FirstPaint.h"
 #include "SettingsFile.h"
+#include "StartupReport.h"
 #include "TApplication.h"
 #include "TIniFile.h"
 #include "Unit1.h"
@@ -64,10 +65,8 @@ int runTolvane(int argc, char** argv) {
 
 // --- The benchmark -----------------------------------------------------------
 
-struct Sample {
-    double milliseconds;
-    double peakMegabytes;
-};
+using startup::Sample;
+using startup::Series;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "bench_startup: %s\n", what.c_str());
@@ -110,23 +109,6 @@ Sample start(const std::string& program, const char* argument, const std::string
     return {std::chrono::duration<double, std::milli>(shown - started).count(),
             static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-struct Series {
-    std::vector<double> times;
-    std::vector<double> memory;
-
-    void add(const Sample& sample) {
-        times.push_back(sample.milliseconds);
-        memory.push_back(sample.peakMegabytes);
-    }
-    double time() const { return median(times); }
-    double peak() const { return median(memory); }
-};
 
 // A folder of its own under /tmp, removed with everything in it at the end.
 class TemporaryFolder {
@@ -185,13 +167,6 @@ private:
     bool made_;
 };
 
-void printRatio(const char* name, double ratio, const char* goal = nullptr) {
-    if (goal)
-        std::printf("%s: %.2f (target: at most %s)\n", name, ratio, goal);
-    else
-        std::printf("%s: %.2f\n", name, ratio);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -232,20 +207,8 @@ int main(int argc, char** argv) {
     std::printf("start-up until the window is first painted, from a fresh process,"
                 " median of %d each:\n",
                 rounds);
-    const auto line = [](const char* what, const Series& series) {
-        std::printf("  %-44s %7.1f ms  %6.1f MB peak\n", what, series.time(), series.peak());
-    };
-    line("bare Qt window with one label", bare);
-    line("the same controls on plain Qt widgets", plain);
-    line("Tolvane window, empty folder", tolvane);
-    line("Tolvane window, folder of 20,000 .icl files", tolvaneFull);
-    printRatio("start-up against the same controls on plain Qt widgets",
-               tolvane.time() / plain.time(), "1.1");
-    printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
-               tolvaneFull.time() / tolvane.time(), "1.2");
-    printRatio("start-up against a bare Qt window with one label", tolvane.time() / bare.time());
-    printRatio("peak memory against the same controls on plain Qt widgets",
-               tolvane.peak() / plain.peak(), "1.2");
-    printRatio("peak memory against a bare Qt window with one label", tolvane.peak() / bare.peak(),
-               "1.2");
+    startup::report({.bare = "bare Qt window with one label",
+                     .plain = "the same controls on plain Qt widgets",
+                     .program = "Tolvane window"},
+                    bare, plain, tolvane, tolvaneFull);
 }

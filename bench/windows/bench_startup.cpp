@@ -21,6 +21,8 @@
 // while the script that runs the benchmark makes them on the Linux side in a
 // moment (and removes them after).
 
+#include "StartupReport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,10 +43,8 @@ namespace {
     std::exit(1);
 }
 
-struct Sample {
-    double milliseconds;
-    double peakMegabytes;
-};
+using startup::Sample;
+using startup::Series;
 
 Sample start(const std::wstring& program, const std::wstring& folder) {
     STARTUPINFOW startup{};
@@ -69,23 +69,6 @@ Sample start(const std::wstring& program, const std::wstring& folder) {
     return {std::chrono::duration<double, std::milli>(end - begin).count(),
             static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0)};
 }
-
-double median(std::vector<double> samples) {
-    std::ranges::sort(samples);
-    return samples[samples.size() / 2];
-}
-
-struct Series {
-    std::vector<double> times;
-    std::vector<double> memory;
-
-    void add(const Sample& sample) {
-        times.push_back(sample.milliseconds);
-        memory.push_back(sample.peakMegabytes);
-    }
-    double time() const { return median(times); }
-    double peak() const { return median(memory); }
-};
 
 std::wstring wideArgument(const char* argument) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, argument, -1, nullptr, 0);
@@ -143,13 +126,6 @@ private:
     std::wstring path_;
 };
 
-void printRatio(const char* name, double ratio, const char* goal = nullptr) {
-    if (goal)
-        std::printf("%s: %.2f (target: at most %s)\n", name, ratio, goal);
-    else
-        std::printf("%s: %.2f\n", name, ratio);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -200,21 +176,9 @@ int main(int argc, char** argv) {
 
     std::printf("start-up until the window waits for input, median of %d fresh processes each\n",
                 runs);
-    const auto line = [](const char* what, const Series& series) {
-        std::printf("  %-42s %8.1f ms   peak %6.2f MB\n", what, series.time(), series.peak());
-    };
-    line("bare window with one label", bareSeries);
-    line("the same controls by plain CreateWindowExW", plainSeries);
-    line("tolvane.exe, empty folder", ours);
-    line("tolvane.exe, folder of 20,000 .icl files", oursFull);
-    printRatio("start-up against the same controls by plain CreateWindowExW",
-               ours.time() / plainSeries.time(), "1.1");
-    printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
-               oursFull.time() / ours.time(), "1.2");
-    printRatio("start-up against a bare window with one label", ours.time() / bareSeries.time());
-    printRatio("peak memory against the same controls by plain CreateWindowExW",
-               ours.peak() / plainSeries.peak(), "1.2");
-    printRatio("peak memory against a bare window with one label", ours.peak() / bareSeries.peak(),
-               "1.2");
+    startup::report({.bare = "bare window with one label",
+                     .plain = "the same controls by plain CreateWindowExW",
+                     .program = "tolvane.exe"},
+                    bareSeries, plainSeries, ours, oursFull);
     return 0;
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+// What both start-up benchmarks keep of their runs and how they report them:
+// the median time and peak memory of each program, started as fresh
+// processes by turns, and each ratio on a line of its own with its target.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace startup {
+
+// One fresh process: the time to its window, and its peak memory.
+struct Sample {
+    double milliseconds;
+    double peakMegabytes;
+};
+
+inline double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+struct Series {
+    std::vector<double> times;
+    std::vector<double> memory;
+
+    void add(const Sample& sample) {
+        times.push_back(sample.milliseconds);
+        memory.push_back(sample.peakMegabytes);
+    }
+    double time() const { return median(times); }
+    double peak() const { return median(memory); }
+};
+
+inline void printRatio(const char* name, double ratio, const char* goal = nullptr) {
+    if (goal)
+        std::printf("%s: %.2f (target: at most %s)\n", name, ratio, goal);
+    else
+        std::printf("%s: %.2f\n", name, ratio);
+}
+
+// How a system names the two baselines and the program in its report.
+struct Names {
+    const char* bare;    // "bare window with one label"
+    const char* plain;   // "the same controls ..."
+    const char* program; // "Tolvane window", "tolvane.exe"
+};
+
+// The four series side by side, then the ratios the targets speak of.
+inline void report(const Names& names, const Series& bare, const Series& plain,
+                   const Series& program, const Series& programFull) {
+    const auto line = [](const std::string& what, const Series& series) {
+        std::printf("  %-44s %8.1f ms  %6.2f MB peak\n", what.c_str(), series.time(),
+                    series.peak());
+    };
+    const std::string programName(names.program);
+    line(names.bare, bare);
+    line(names.plain, plain);
+    line(programName + ", empty folder", program);
+    line(programName + ", folder of 20,000 .icl files", programFull);
+    const std::string againstPlain = std::string(" against ") + names.plain;
+    const std::string againstBare = std::string(" against a ") + names.bare;
+    printRatio(("start-up" + againstPlain).c_str(), program.time() / plain.time(), "1.1");
+    printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
+               programFull.time() / program.time(), "1.2");
+    printRatio(("start-up" + againstBare).c_str(), program.time() / bare.time());
+    printRatio(("peak memory" + againstPlain).c_str(), program.peak() / plain.peak(), "1.2");
+    printRatio(("peak memory" + againstBare).c_str(), program.peak() / bare.peak(), "1.2");
+}
+
+} // namespace startup
