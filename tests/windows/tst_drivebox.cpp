@@ -12,6 +12,7 @@
 #include "TApplication.h"
 #include "TestFiles.h"
 #include "TForm.h"
+#include "TitledApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -38,22 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        int argc = 0;
-        application_ = std::make_unique<TApplication>(argc, nullptr);
-        application_->Initialize();
-        application_->setTitle("Tolvane");
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    std::unique_ptr<TApplication> application_;
-};
-
 [[maybe_unused]] const auto* const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new testsupport::TitledApplication);
 
 using testsupport::Gate;
 

@@ -9,6 +9,7 @@
 #include "Rows.h"
 #include "TApplication.h"
 #include "TForm.h"
+#include "TitledApplication.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -41,23 +42,8 @@ namespace {
 
 const std::string iconFilter = "Icon Libraries (*.icl)|*.icl";
 
-// The application object whose title the message boxes show.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        int argc = 0;
-        application_ = std::make_unique<TApplication>(argc, nullptr);
-        application_->Initialize();
-        application_->setTitle("Tolvane");
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    std::unique_ptr<TApplication> application_;
-};
-
 [[maybe_unused]] const auto* const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new testsupport::TitledApplication);
 
 // The browsing part of the main window: the four controls at their places,
 // linked as the window description links them.
