@@ -8,6 +8,7 @@
 #include "Files.h"
 #include "Folders.h"
 #include "Gate.h"
+#include "ModalScript.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
 
@@ -66,24 +67,6 @@ private:
     QTimer timer_;
 };
 
-// Reads and closes every message box that opens.
-class MessageBoxCloser : public QObject {
-public:
-    MessageBoxCloser() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        timer_.start(5);
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
-
 } // namespace
 
 class TestDriveBox : public QObject {
@@ -115,7 +98,8 @@ private slots:
         TDirectoryListBox folders;
         TDriveComboBox drives;
         drives.setDriveQuestions(questions(600ms, gate), 3000ms);
-        drives.setDrives({{"near", path("near"), path("near")}, {"slow", path("slow"), path("slow")}});
+        drives.setDrives(
+            {{"near", path("near"), path("near")}, {"slow", path("slow"), path("slow")}});
         drives.setDirList(&folders);
         Heartbeat heartbeat;
 
@@ -140,15 +124,16 @@ private slots:
             {{"near", path("near"), path("near")}, {"silent", path("silent"), path("silent")}});
         drives.setDirList(&folders);
         Heartbeat heartbeat;
-        MessageBoxCloser boxes;
+        testsupport::ModalScript boxes;
 
         QTest::keyClick(&drives, Qt::Key_Down);
         QCOMPARE(drives.DriveIndex(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
-        QVERIFY2(boxes.texts[0].contains(QString::fromStdString(path("silent")) + "\""),
-                 qPrintable(boxes.texts[0]));
-        QVERIFY2(boxes.texts[0].contains(QString::fromLocal8Bit(std::strerror(ETIMEDOUT))),
-                 qPrintable(boxes.texts[0]));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.messages().size(), std::size_t{1}, 5000);
+        QVERIFY2(boxes.messages()[0].text.contains(QString::fromStdString(path("silent")) + "\""),
+                 qPrintable(boxes.messages()[0].text));
+        QVERIFY2(
+            boxes.messages()[0].text.contains(QString::fromLocal8Bit(std::strerror(ETIMEDOUT))),
+            qPrintable(boxes.messages()[0].text));
         QCOMPARE(drives.DriveIndex(), 0);
         QCOMPARE(currentDirectory(), path("near"));
         QCOMPARE(folders.Directory(), path("near"));
@@ -156,13 +141,13 @@ private slots:
 
         // Still silent: asked again, it is reported again, without the window waiting.
         QTest::keyClick(&drives, Qt::Key_Down);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.messages().size(), std::size_t{2}, 5000);
         QCOMPARE(drives.DriveIndex(), 0);
         // Its answer, when it comes at last, moves nothing.
         gate->open();
         QTest::qWait(200);
         QCOMPARE(currentDirectory(), path("near"));
-        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.messages().size(), std::size_t{2});
     }
 
     void boxThatGoesAwayWhileADriveIsAskedLeavesNothingBehind() {
