@@ -92,7 +92,7 @@ FolderListing read(const std::string& folder, const FileMask* mask) {
     // a file it keeps, which made listing a large folder twice as fast.
     sys::FolderEntries entries =
         mask ? sys::listFolder(folder, [mask](std::string_view name) { return mask->matches(name); })
-             : sys::listFolder(folder, sys::FilesToo::no);
+             : sys::listFolder(folder, sys::FileNameFilter());
     FolderListing listing{std::move(entries.folders), std::move(entries.files), entries.error};
     sortNames(listing.subfolders);
     sortNames(listing.files);

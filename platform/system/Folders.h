@@ -100,18 +100,13 @@ struct FolderEntries {
     int error = 0;
 };
 
-enum class FilesToo { no, yes };
-
-// The subfolders of `folder`, and its ordinary files when asked: a folder
-// list has no use for the files, and a folder may hold a great many.
-FolderEntries listFolder(const std::string& folder, FilesToo files);
-
 // Whether a listing keeps the ordinary file of this name.
 using FileNameFilter = std::function<bool(std::string_view name)>;
 
 // The subfolders of `folder`, and those of its ordinary files that `keep`
-// takes. Only a file kept costs a copy of its name: of a folder's many
-// files, a file list's mask keeps few.
+// takes; none without a `keep`, as a folder list has no use for the files.
+// Only a file kept costs a copy of its name: of a folder's many files, a
+// file list's mask keeps few.
 FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep);
 
 // The ordinary files of `folder` that `keep` takes, and no folders, for a

@@ -206,11 +206,6 @@ std::string homeFolder() {
     return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "/";
 }
 
-FolderEntries listFolder(const std::string& folder, FilesToo files) {
-    return readFolder(folder, FoldersToo::yes,
-                      [files](std::string_view) { return files == FilesToo::yes; });
-}
-
 FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep) {
     return readFolder(folder, FoldersToo::yes,
                       [&keep](std::string_view name) { return keep && keep(name); });

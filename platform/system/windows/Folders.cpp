@@ -254,12 +254,6 @@ std::string homeFolder() {
     return environmentVariable("USERPROFILE").value_or("C:\\");
 }
 
-FolderEntries listFolder(const std::string& folder, FilesToo files) {
-    if (files == FilesToo::no)
-        return listFolder(folder, FileNameFilter());
-    return listFolder(folder, [](std::string_view) { return true; });
-}
-
 FolderEntries listFolder(const std::string& folder, const FileNameFilter& keep) {
     FolderEntries entries;
     // One buffer for the names tried: only a file kept costs a name of its own.
