@@ -8,6 +8,7 @@
 #include "Folders.h"
 #include "Mouse.h"
 #include "NameText.h"
+#include "TForm.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
 
@@ -39,6 +40,29 @@ template <> inline char* toString(const std::string& text) {
 } // namespace QTest
 
 namespace {
+
+// The browsing part of the main window, linked and loaded as a window
+// loaded from its description is.
+class BrowserForm : public TForm {
+public:
+    BrowserForm() {
+        fileList = new TFileListBox(this);
+        fileList->setObjectName("FileListBox1");
+        folders = new TDirectoryListBox(this);
+        folders->setFileList(QStringLiteral("FileListBox1"));
+        filter = new TFilterComboBox(this);
+        filter->setFilter("Icon Libraries (*.icl)|*.icl");
+        filter->setFileList(QStringLiteral("FileListBox1"));
+        Loaded();
+    }
+
+    TFileListBox* fileList;
+    TDirectoryListBox* folders;
+    TFilterComboBox* filter;
+};
+
+// What may happen to a loaded window before its reading is shown.
+enum class Meanwhile { Nothing, FilesAskedFor, AnotherMask, AnotherFolderOpened };
 
 std::string processDirectory() {
     const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
@@ -169,6 +193,7 @@ enum class Change {
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(OpenBy)
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Meanwhile)
 
 using testsupport::makeFile;
 using testsupport::makeFolder;
@@ -715,6 +740,8 @@ private slots:
         TFileListBox fileList;
         folders.setFileList(&fileList);
         folders.resolveLinks(folders);
+        folders.linksResolved();
+        folders.finishReading();
         QCOMPARE(folders.Directory(), path("start"));
         QCOMPARE(sys::workingFolder(), path("start"));
         QCOMPARE(processDirectory(), std::string("/"));
@@ -727,6 +754,86 @@ private slots:
         QCOMPARE(sys::workingFolder(), path("start/shown"));
         QCOMPARE(fileList.Directory(), path("start/shown"));
         QCOMPARE(::rename(path("start/shown").c_str(), path("start/renamed").c_str()), 0);
+    }
+
+    // --- The starting folder is read in the background ------------------------
+
+    void loadedWindowShowsTheWayDownAtOnceAndItsFilesOnceRead() {
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(makeFile(path("a.icl")));
+        QVERIFY(makeFile(path("b.icl")));
+        QVERIFY(::chdir(root().c_str()) == 0);
+        BrowserForm browser;
+
+        // Nothing read is shown before the event loop runs.
+        const auto wayDown = static_cast<int>(filenames::folderRows(root(), {}).size());
+        QCOMPARE(browser.folders->model()->rowCount(), wayDown);
+        QCOMPARE(rowPath(*browser.folders->model(), wayDown - 1), root());
+        QCOMPARE(browser.folders->currentIndex().row(), wayDown - 1);
+        QCOMPARE(browser.fileList->model()->rowCount(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(browser.fileList->model()->rowCount(), 2, 10000);
+        QCOMPARE(rowTexts(*browser.fileList->model()), (QStringList{"a.icl", "b.icl"}));
+        QCOMPARE(subfolderNames(*browser.folders->model(), root()), QStringList{"sub"});
+        QCOMPARE(browser.folders->currentIndex().row(), wayDown - 1);
+    }
+
+    void readingMeanwhile_data() {
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("folder");
+
+        QTest::newRow("nothing") << Meanwhile::Nothing << QStringList{"a.icl", "b.icl"} << "";
+        QTest::newRow("its files asked for")
+            << Meanwhile::FilesAskedFor << QStringList{"a.icl", "b.icl"} << "";
+        QTest::newRow("another mask") << Meanwhile::AnotherMask << QStringList{"notes.txt"} << "";
+        QTest::newRow("another folder opened")
+            << Meanwhile::AnotherFolderOpened << QStringList{"inner.icl"} << "sub";
+    }
+
+    void readingMeanwhile() {
+        QFETCH(Meanwhile, meanwhile);
+        QFETCH(QStringList, files);
+        QFETCH(QString, folder);
+        QVERIFY(makeFolder(path("sub")));
+        for (const char* file : {"sub/inner.icl", "a.icl", "b.icl", "notes.txt"})
+            QVERIFY(makeFile(path(file)));
+        QVERIFY(::chdir(root().c_str()) == 0);
+        BrowserForm browser;
+        switch (meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::FilesAskedFor:
+            // The answer waits for the reading.
+            QCOMPARE(browser.fileList->Count(), 2);
+            QCOMPARE(browser.fileList->Item(1), std::string("b.icl"));
+            break;
+        case Meanwhile::AnotherMask:
+            browser.fileList->setMask("*.txt");
+            break;
+        case Meanwhile::AnotherFolderOpened:
+            QVERIFY(browser.folders->setDirectory(path("sub")));
+            break;
+        }
+        const std::string shown = folder.isEmpty() ? root() : path(folder);
+
+        // The reading's own notice, whenever it comes, changes nothing after.
+        QTest::qWait(1000);
+        QCOMPARE(browser.folders->Directory(), shown);
+        QCOMPARE(browser.fileList->Directory(), shown);
+        QCOMPARE(listed(*browser.fileList), files);
+        QCOMPARE(rowPath(*browser.folders->model(), browser.folders->currentIndex().row()), shown);
+    }
+
+    void windowClosedWhileItsFolderIsRead() {
+        QVERIFY(makeFile(path("a.icl")));
+        QVERIFY(::chdir(root().c_str()) == 0);
+        for (int window = 0; window < 20; ++window)
+            BrowserForm browser;
+        // The readings' notices find no window; a window loaded after them reads its own.
+        BrowserForm browser;
+        QTRY_COMPARE_WITH_TIMEOUT(browser.fileList->model()->rowCount(), 1, 10000);
+        QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"a.icl"});
     }
 
     void startingFolderThatCannotBeRead() {

@@ -11,6 +11,8 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileSystemWatcher>
 #include <QIcon>
 #include <QKeyEvent>
@@ -37,6 +39,12 @@ namespace {
 // How long a change on the disk waits for the changes that follow it, so
 // that a burst of them costs a few readings of the folder, not one each.
 constexpr int settleMilliseconds = 200;
+
+// Posted by a folder list's reading in the background to the list, once read.
+QEvent::Type listingRead() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 } // namespace
 
@@ -199,16 +207,22 @@ void TFileListBox::setDirectory(const std::string& folder) {
 }
 
 void TFileListBox::Update() {
+    reader_ = nullptr;
     readFolder();
 }
 
 void TFileListBox::relist() {
+    // What a folder list is reading was read for the folder or mask before.
+    reader_ = nullptr;
     stale_ = true;
     if (isVisible())
         readFolder();
 }
 
 void TFileListBox::listIfStale() const {
+    // Files being read for this list are waited for, not read a second time.
+    if (reader_)
+        reader_->finishReading();
     if (stale_)
         readFolder();
 }
@@ -275,7 +289,9 @@ void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TFileListBox::showEvent(QShowEvent* event) {
-    listIfStale();
+    // Shown empty, rather than waited for, while its files are being read.
+    if (!reader_)
+        listIfStale();
     TCustomListBox::showEvent(event);
 }
 
@@ -334,6 +350,7 @@ bool TDirectoryListBox::setDirectory(const std::string& folder) {
             setCurrentIndex(model_->index(directoryRow_));
         return false;
     }
+    dropReading();
     directory_ = sys::fullFolderPath(folder);
     showFolder(std::move(listing));
     emit DirectoryChanged(directory_);
@@ -343,8 +360,11 @@ bool TDirectoryListBox::setDirectory(const std::string& folder) {
 void TDirectoryListBox::resolveLinks(QWidget& owner) {
     if (!fileListName_.isEmpty())
         setFileList(owner.findChild<TFileListBox*>(fileListName_));
-    // The window's description is loaded and the lists are linked.
-    listIfStale();
+}
+
+void TDirectoryListBox::linksResolved() {
+    // The window's description is loaded, the file list has its mask.
+    startReading();
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
@@ -357,11 +377,78 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDirectoryListBox::showEvent(QShowEvent* event) {
-    listIfStale();
+    if (!reading_.pending())
+        listIfStale();
     TCustomListBox::showEvent(event);
 }
 
+bool TDirectoryListBox::event(QEvent* event) {
+    if (event->type() != listingRead())
+        return TCustomListBox::event(event);
+    finishReading();
+    return true;
+}
+
+void TDirectoryListBox::startReading() {
+    if (!stale_ || reading_.pending())
+        return;
+    const bool withFiles = fileList_ != nullptr;
+    const filenames::FileMask mask(withFiles ? fileSystemName(fileList_->Mask()) : std::string());
+    reading_ = filenames::FolderReading(
+        directory_,
+        [withFiles, mask](std::string& folder) {
+            return filenames::nearestListing(folder, [&](const std::string& path) {
+                return withFiles ? filenames::listFolder(path, mask)
+                                 : filenames::listFolder(path);
+            });
+        },
+        [this] { QCoreApplication::postEvent(this, new QEvent(listingRead())); });
+    if (fileList_)
+        fileList_->reader_ = this;
+    // The way down to the folder shows at once; what it holds follows.
+    std::vector<FolderRow> rows = filenames::folderRows(directory_, {});
+    directoryRow_ = static_cast<int>(rows.size()) - 1;
+    model_->setRows(std::move(rows));
+    setCurrentIndex(model_->index(directoryRow_));
+}
+
+void TDirectoryListBox::finishReading() {
+    if (!reading_.pending())
+        return;
+    std::string folder;
+    filenames::FolderListing listing = reading_.take(folder);
+    // A file list given another folder or mask meanwhile reads its own files.
+    const bool handFiles = fileList_ && fileList_->reader_ == this;
+    if (handFiles)
+        fileList_->reader_ = nullptr;
+    const bool moved = folder != directory_;
+    directory_ = folder;
+    const int error = listing.error;
+    showFolder(std::move(listing), handFiles);
+    if (moved)
+        emit DirectoryChanged(directory_);
+    reportUnreadableStart(error);
+}
+
+void TDirectoryListBox::dropReading() {
+    if (!reading_.pending())
+        return;
+    reading_ = {};
+    if (fileList_ && fileList_->reader_ == this)
+        fileList_->reader_ = nullptr;
+}
+
+void TDirectoryListBox::reportUnreadableStart(int error) {
+    if (error != 0)
+        QTimer::singleShot(
+            0, this, [this, folder = directory_, error] { ShowUnreadableFolder(folder, error); });
+}
+
 void TDirectoryListBox::listIfStale() {
+    if (reading_.pending()) {
+        finishReading();
+        return;
+    }
     if (!stale_)
         return;
     // A starting folder gone (a current directory deleted under the program)
@@ -371,9 +458,7 @@ void TDirectoryListBox::listIfStale() {
     filenames::FolderListing listing = readNearest(directory_);
     const int error = listing.error;
     showFolder(std::move(listing));
-    if (error != 0)
-        QTimer::singleShot(
-            0, this, [this, folder = directory_, error] { ShowUnreadableFolder(folder, error); });
+    reportUnreadableStart(error);
 }
 
 filenames::FolderListing TDirectoryListBox::read(const std::string& folder) const {
@@ -387,7 +472,7 @@ void TDirectoryListBox::openItem(const QModelIndex& index) {
         setDirectory(model_->path(index.row()));
 }
 
-void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
+void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFiles) {
     // The same folder read again keeps the highlighted row, where it is still
     // listed, and the scroll position.
     const bool again = !stale_ && directoryRow_ >= 0 && model_->path(directoryRow_) == directory_;
@@ -411,7 +496,7 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
     }
     sys::setWorkingFolder(directory_);
     watch();
-    if (fileList_)
+    if (fileList_ && handFiles)
         fileList_->showFiles(directory_, std::move(listing.files));
 }
 

@@ -7,6 +7,7 @@
 
 #include "DriveQuestions.h"
 #include "FileNames.h"
+#include "FolderReading.h"
 #include "TForm.h"
 #include "TObject.h"
 
@@ -23,6 +24,7 @@ class QTimer;
 #include <string>
 #include <vector>
 
+class TDirectoryListBox;
 class FileNameModel;
 class FolderModel;
 class RowDelegate;
@@ -34,6 +36,8 @@ class RowDelegate;
 // The folder is read when the list is first shown or asked for its entries,
 // not while its properties are being set, so that a window loading its
 // description reads it once; a linked folder list hands on its own reading.
+// While that reading goes on in the background, the list is shown empty, and
+// a question about its entries waits for it.
 class TFileListBox : public TCustomListBox, public TObject {
     Q_OBJECT
     friend class TDirectoryListBox;
@@ -88,6 +92,9 @@ private:
     std::string directory_;
     // The folder has not been read since the directory or the mask changed.
     mutable bool stale_ = true;
+    // The folder list whose reading in the background will hand this list
+    // its files, as they are now asked for.
+    QPointer<TDirectoryListBox> reader_;
 };
 
 // Shows the folders along the path of its directory and the folders inside it,
@@ -110,6 +117,12 @@ private:
 //
 // The list scrolls sideways so that its own folder's name is in view, however
 // deep the folder lies.
+//
+// In a window loaded from its description, the starting folder is read on a
+// thread of its own, begun once the controls are linked, so that the window
+// is shown at once however many files the folder holds or however slow its
+// disk: the way down to the folder shows meanwhile, and the folders in it
+// and its files follow. Anything that needs them sooner waits for them.
 class TDirectoryListBox : public TCustomListBox, public TLinkedControl, public TObject {
     Q_OBJECT
 
@@ -138,22 +151,33 @@ public:
     bool setDirectory(const std::string& folder);
 
     void resolveLinks(QWidget& owner) override;
+    void linksResolved() override;
+
+    // Waits for the starting folder's reading in the background, if one is
+    // going on, and shows what it read.
+    void finishReading();
 
 signals:
     void DirectoryChanged(const std::string& folder);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void openItem(const QModelIndex& index);
     void listIfStale();
+    void startReading();
+    // Lets a reading in the background go: a folder opened meanwhile wins.
+    void dropReading();
+    // Says why the starting folder could not be read, once the event loop runs.
+    void reportUnreadableStart(int error);
     // Reads `folder`, with the files the linked file list shows.
     filenames::FolderListing read(const std::string& folder) const;
     // Shows `listing` of directory_, which becomes the working folder and the
-    // folder watched.
-    void showFolder(filenames::FolderListing listing);
+    // folder watched, and hands its files on to the file list unless told not to.
+    void showFolder(filenames::FolderListing listing, bool handFiles = true);
     void watch();
     // Reads `folder`, or, when it is gone, the nearest folder above it that
     // can be read, which `folder` then names.
@@ -171,6 +195,7 @@ private:
     // The row of directory_, highlighted while no other folder is being opened.
     int directoryRow_ = -1;
     bool stale_ = true;
+    filenames::FolderReading reading_;
     QString fileListName_;
     QPointer<TFileListBox> fileList_;
 };

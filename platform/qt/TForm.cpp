@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <vector>
+
 TForm::TForm(QWidget* parent)
     : QWidget(parent) {}
 
@@ -31,9 +33,14 @@ void TForm::Loaded() {
     for (TLabel* label : findChildren<TLabel*>())
         label->Loaded();
     nameComboBoxesByLabels();
+    std::vector<TLinkedControl*> linkedControls;
     for (QObject* child : findChildren<QObject*>())
         if (auto* linked = dynamic_cast<TLinkedControl*>(child))
-            linked->resolveLinks(*this);
+            linkedControls.push_back(linked);
+    for (TLinkedControl* linked : linkedControls)
+        linked->resolveLinks(*this);
+    for (TLinkedControl* linked : linkedControls)
+        linked->linksResolved();
 }
 
 void TForm::nameComboBoxesByLabels() {

@@ -12,6 +12,10 @@
 class TLinkedControl {
 public:
     virtual void resolveLinks(QWidget& owner) = 0;
+    // Once every linked control of the window has its links: what a control
+    // starts now sees the others as the description sets them (the file
+    // list's mask, which the filter box sets).
+    virtual void linksResolved() {}
 
 protected:
     ~TLinkedControl() = default;

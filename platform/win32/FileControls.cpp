@@ -34,6 +34,8 @@ constexpr UINT folderChanged = WM_APP + 0x7410;
 // Posted by a folder list to itself when its starting folder cannot be read:
 // `wParam` is the system's reason.
 constexpr UINT startUnreadable = WM_APP + 0x7411;
+// Posted by a folder list's reading in the background to the list, once read.
+constexpr UINT listingRead = WM_APP + 0x7412;
 // How long a change on the disk waits for the changes that follow it, so
 // that a burst of them costs a few readings of the folder, not one each.
 constexpr DWORD settleMilliseconds = 200;
@@ -240,10 +242,13 @@ void TFileListBox::setDirectory(const std::string& folder) {
 }
 
 void TFileListBox::Update() {
+    reader_ = nullptr;
     readFolder();
 }
 
 void TFileListBox::relist() {
+    // What a folder list is reading was read for the folder or mask before.
+    reader_ = nullptr;
     // Nothing stays selected that the new reading may not hold.
     names_.clear();
     stale_ = true;
@@ -253,6 +258,9 @@ void TFileListBox::relist() {
 }
 
 void TFileListBox::listIfStale() const {
+    // Files being read for this list are waited for, not read a second time.
+    if (reader_)
+        reader_->finishReading();
     if (stale_)
         readFolder();
 }
@@ -317,7 +325,9 @@ void TFileListBox::Command(WORD code) {
 bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_PAINT:
-        listIfStale();
+        // Painted empty, rather than waited for, while its files are being read.
+        if (!reader_)
+            listIfStale();
         return false;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -444,17 +454,66 @@ void TDirectoryListBox::setFileList(TFileListBox* fileList) {
 }
 
 void TDirectoryListBox::Loaded() {
-    if (!stale_)
+    if (!stale_ || reading_.pending())
         return;
     // A starting folder gone (a current directory deleted under the program)
     // gives way to the nearest one there; one that cannot be read still
     // shows the way down to it, and says why its lists are empty once the
     // window's messages run.
-    filenames::FolderListing listing = readNearest(directory_);
+    if (!Handle()) {
+        // No window to tell when the reading is done: read now.
+        filenames::FolderListing listing = readNearest(directory_);
+        showFolder(std::move(listing));
+        return;
+    }
+    const bool withFiles = fileList_ != nullptr;
+    const filenames::FileMask mask(withFiles ? fileList_->Mask() : std::string());
+    reading_ = filenames::FolderReading(
+        directory_,
+        [withFiles, mask](std::string& folder) {
+            return filenames::nearestListing(folder, [&](const std::string& path) {
+                return withFiles ? filenames::listFolder(path, mask)
+                                 : filenames::listFolder(path);
+            });
+        },
+        [list = Handle()] { PostMessageW(list, listingRead, 0, 0); });
+    if (fileList_)
+        fileList_->reader_ = this;
+    // The way down to the folder shows at once; what it holds follows.
+    rows_ = filenames::folderRows(directory_, {});
+    directoryRow_ = static_cast<int>(rows_.size()) - 1;
+    std::vector<std::string> names;
+    for (const TFolderRow& row : rows_)
+        names.push_back(row.name);
+    ShowRows(names);
+    highlightDirectory();
+}
+
+void TDirectoryListBox::finishReading() {
+    if (!reading_.pending())
+        return;
+    std::string folder;
+    filenames::FolderListing listing = reading_.take(folder);
+    // A file list given another folder or mask meanwhile reads its own files.
+    const bool handFiles = fileList_ && fileList_->reader_ == this;
+    if (handFiles)
+        fileList_->reader_ = nullptr;
+    const bool moved = folder != directory_;
+    directory_ = folder;
     const int error = listing.error;
-    showFolder(std::move(listing));
+    showFolder(std::move(listing), handFiles);
+    if (moved && moved_)
+        moved_(directory_);
     if (error != 0 && Handle())
         PostMessageW(Handle(), startUnreadable, static_cast<WPARAM>(error), 0);
+}
+
+void TDirectoryListBox::dropReading() {
+    if (!reading_.pending())
+        return;
+    reading_ = {};
+    if (fileList_ && fileList_->reader_ == this)
+        fileList_->reader_ = nullptr;
 }
 
 void TDirectoryListBox::Rescale() {
@@ -478,6 +537,7 @@ int TDirectoryListBox::enter(const std::string& folder) {
     filenames::FolderListing listing = read(folder);
     if (listing.error != 0)
         return listing.error;
+    dropReading();
     directory_ = sys::fullFolderPath(folder);
     showFolder(std::move(listing));
     if (moved_)
@@ -491,7 +551,7 @@ filenames::FolderListing TDirectoryListBox::read(const std::string& folder) cons
     return filenames::listFolder(folder, filenames::FileMask(fileList_->Mask()));
 }
 
-void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
+void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFiles) {
     // The same folder read again keeps the highlighted row, where it is still
     // listed, and the scroll position.
     const HWND list = Handle();
@@ -528,7 +588,7 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing) {
     }
     sys::setWorkingFolder(directory_);
     watch();
-    if (fileList_)
+    if (fileList_ && handFiles)
         fileList_->showFiles(directory_, std::move(listing.files));
 }
 
@@ -669,6 +729,10 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     case startUnreadable:
         ShowUnreadableFolder(directory_, static_cast<int>(wParam));
+        result = 0;
+        return true;
+    case listingRead:
+        finishReading();
         result = 0;
         return true;
     default:

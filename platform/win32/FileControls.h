@@ -7,6 +7,7 @@
 
 #include "DriveQuestions.h"
 #include "FileNames.h"
+#include "FolderReading.h"
 #include "TControl.h"
 
 #include <chrono>
@@ -54,7 +55,9 @@ private:
 // The folder is read when the list is first painted or asked for its
 // entries, not while its properties are being set: a linked folder list hands
 // on the files of its own reading, so that loading the window reads it once.
-// Once the window is loaded, a new folder or mask is read at once.
+// While that reading goes on in the background, the list is painted empty,
+// and a question about its entries waits for it. Once the window is loaded, a
+// new folder or mask is read at once.
 class TFileListBox : public TCustomListBox {
     friend class TDirectoryListBox;
 
@@ -110,6 +113,9 @@ private:
     mutable std::vector<std::string> names_;
     // The folder has not been read since the directory or the mask changed.
     mutable bool stale_ = true;
+    // The folder list whose reading in the background will hand this list
+    // its files, as they are now asked for.
+    TDirectoryListBox* reader_ = nullptr;
 };
 
 // A row of the folder list (filenames::folderRows makes them).
@@ -126,6 +132,11 @@ using TFolderRow = filenames::FolderRow;
 // window is loaded; one reading serves both lists. A starting folder that
 // cannot be read shows the way down to it and is reported once the window's
 // messages run.
+//
+// That first reading runs on a thread of its own, so that the window is
+// shown at once however many files the folder holds or however slow its
+// disk: the way down to the folder shows meanwhile, and the folders in it and
+// its files follow. Anything that needs them sooner waits for them.
 //
 // The lists follow the disk: a thread waits on the system's change
 // notifications for the folder shown and its parent and posts to the list,
@@ -156,6 +167,10 @@ public:
     int Count() const { return static_cast<int>(rows_.size()); }
     const TFolderRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
 
+    // Waits for the starting folder's reading in the background, if one is
+    // going on, and shows what it read.
+    void finishReading();
+
     void Loaded() override;
     void Rescale() override;
     void Command(WORD code) override;
@@ -174,8 +189,10 @@ private:
     // Reads `folder`, with the files the linked file list shows.
     filenames::FolderListing read(const std::string& folder) const;
     // Shows `listing` of directory_, which becomes the working folder and the
-    // folder watched.
-    void showFolder(filenames::FolderListing listing);
+    // folder watched, and hands its files on to the file list unless told not to.
+    void showFolder(filenames::FolderListing listing, bool handFiles = true);
+    // Lets a reading in the background go: a folder opened meanwhile wins.
+    void dropReading();
     void highlightDirectory() const;
     void watch();
     // Reads `folder`, or, when it is gone, the nearest folder above it that
@@ -196,6 +213,7 @@ private:
     // The row of directory_, highlighted while no other folder is being opened.
     int directoryRow_ = -1;
     bool stale_ = true;
+    filenames::FolderReading reading_;
     TFileListBox* fileList_ = nullptr;
     // Told where the list has moved: the linked drive box.
     std::function<void(const std::string&)> moved_;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,11 +262,13 @@ protected:
 
     std::string path(const std::string& relative) const { return nameOf(folder_.path(relative)); }
 
-    // The browser, loaded. It is not shown: under Wine without a window
-    // manager, a window once shown takes seconds to close, and the controls
-    // behave the same on screen and off.
+    // The browser, loaded, with its starting folder read. It is not shown:
+    // under Wine without a window manager, a window once shown takes seconds
+    // to close, and the controls behave the same on screen and off.
     std::unique_ptr<BrowserForm> browse(const std::string& filter = iconFilter) const {
-        return std::make_unique<BrowserForm>(filter);
+        auto browser = std::make_unique<BrowserForm>(filter);
+        browser->DirList->finishReading();
+        return browser;
     }
 
     TemporaryFolder folder_;
@@ -496,10 +499,11 @@ TEST_F(FileControls, FolderThatCannotBeOpenedIsReportedAndLeavesAllAsItWas) {
 // ---------------------------------------------------------------------------
 // The folder shown is the browser's own, and the lists follow the disk
 
-// Runs this thread's messages until `done` holds, for ten seconds at most:
-// the notice of a change comes from the watch's own thread.
-template <typename Done> bool runMessagesUntil(Done done) {
-    const ULONGLONG until = GetTickCount64() + 10000;
+// Runs this thread's messages until `done` holds, for ten seconds at most
+// unless told otherwise: the notice of a change comes from the watch's own
+// thread, that of a reading from the reading's.
+template <typename Done> bool runMessagesUntil(Done done, ULONGLONG milliseconds = 10000) {
+    const ULONGLONG until = GetTickCount64() + milliseconds;
     while (!done()) {
         if (GetTickCount64() > until)
             return false;
@@ -520,6 +524,88 @@ Names subfolderNames(const TDirectoryListBox& folders) {
         if (!folders.Row(row).open)
             names.push_back(folders.Row(row).name);
     return names;
+}
+
+// ---------------------------------------------------------------------------
+// The starting folder is read in the background
+
+TEST_F(FileControls, LoadedWindowShowsTheWayDownAtOnceAndItsFilesOnceRead) {
+    ASSERT_TRUE(make({"sub\\", "a.icl", "b.icl"}));
+    BrowserForm browser(iconFilter);
+
+    // Nothing read is shown before the window's messages run.
+    const std::vector<TFolderRow> wayDown = filenames::folderRows(root_, {});
+    ASSERT_EQ(browser.DirList->Count(), static_cast<int>(wayDown.size()));
+    EXPECT_EQ(browser.DirList->Row(browser.DirList->Count() - 1).path, root_);
+    EXPECT_EQ(browser.DirList->ItemIndex(), browser.DirList->Count() - 1);
+    EXPECT_TRUE(shownRows(browser.FileList->Handle()).empty());
+
+    EXPECT_TRUE(runMessagesUntil([&] { return !shownRows(browser.FileList->Handle()).empty(); }));
+    EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"a.icl", "b.icl"}));
+    EXPECT_EQ(subfolderNames(*browser.DirList), (Names{"sub"}));
+    EXPECT_EQ(browser.DirList->ItemIndex(), browser.DirList->Count() - 2);
+}
+
+// What may happen to a loaded window before its reading is shown, and what
+// its lists show in the end.
+struct MeanwhileRow {
+    const char* name;
+    std::function<void(BrowserForm& browser, const std::string& root)> meanwhile;
+    Names files;
+    // Below the test's folder; empty for the folder itself.
+    std::string folder;
+};
+
+class ReadingMeanwhile : public FileControls, public ::testing::WithParamInterface<MeanwhileRow> {};
+
+TEST_P(ReadingMeanwhile, EndsWithTheListsOfWhatWasAskedLast) {
+    ASSERT_TRUE(make({"sub\\", "sub\\inner.icl", "a.icl", "b.icl", "notes.txt"}));
+    BrowserForm browser(iconFilter);
+    GetParam().meanwhile(browser, root_);
+    const std::string folder = GetParam().folder.empty() ? root_ : path(GetParam().folder);
+
+    // The reading's own notice, whenever it comes, changes nothing after.
+    runMessagesUntil([] { return false; }, 1000);
+    EXPECT_EQ(browser.DirList->Directory(), folder);
+    EXPECT_EQ(browser.FileList->Directory(), folder);
+    EXPECT_EQ(shownRows(browser.FileList->Handle()), GetParam().files);
+    EXPECT_EQ(browser.DirList->Row(browser.DirList->ItemIndex()).path, folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReadingMeanwhile,
+    ::testing::Values(
+        MeanwhileRow{"nothing", [](BrowserForm&, const std::string&) {}, {"a.icl", "b.icl"}, ""},
+        MeanwhileRow{"its_files_asked_for",
+                     [](BrowserForm& browser, const std::string&) {
+                         // The answer waits for the reading.
+                         EXPECT_EQ(browser.FileList->Count(), 2);
+                         EXPECT_EQ(browser.FileList->Item(1), "b.icl");
+                     },
+                     {"a.icl", "b.icl"},
+                     ""},
+        MeanwhileRow{"another_mask",
+                     [](BrowserForm& browser, const std::string&) {
+                         browser.FileList->setMask("*.txt");
+                     },
+                     {"notes.txt"},
+                     ""},
+        MeanwhileRow{"another_folder_opened",
+                     [](BrowserForm& browser, const std::string& root) {
+                         EXPECT_TRUE(browser.DirList->setDirectory(root + "\\sub"));
+                     },
+                     {"inner.icl"},
+                     "sub"}),
+    [](const ::testing::TestParamInfo<MeanwhileRow>& row) { return std::string(row.param.name); });
+
+TEST_F(FileControls, WindowClosedWhileItsFolderIsReadLeavesNothingBehind) {
+    ASSERT_TRUE(make({"a.icl"}));
+    for (int window = 0; window < 20; ++window)
+        BrowserForm browser(iconFilter);
+    // The readings' notices find no window; a window loaded after them reads its own.
+    BrowserForm browser(iconFilter);
+    EXPECT_TRUE(runMessagesUntil([&] { return !shownRows(browser.FileList->Handle()).empty(); }));
+    EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"a.icl"}));
 }
 
 TEST_F(FileControls, TheFolderShownCanBeRenamedWhileShown) {

@@ -1,0 +1,64 @@
+#pragma once
+
+// A folder list's reading of its starting folder, done on a thread of its
+// own, so that the window it is part of can be shown while a large folder
+// (tens of thousands of icon libraries, each name matched and sorted) or a
+// slow one (a network share) is still being read. Builds for both systems:
+// the thread is the standard library's, and the window's thread is woken by
+// whatever its toolkit offers (a posted event, a posted message).
+
+#include "FileNames.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace filenames {
+
+class FolderReading {
+public:
+    // Reads `folder`, or the nearest folder above it that can still be read,
+    // to which it then sets `folder` (nearestListing()).
+    using Read = std::function<FolderListing(std::string& folder)>;
+
+    // Reads nothing.
+    FolderReading() = default;
+
+    // Starts reading `folder`. Once read, `done` is called on the reading
+    // thread, unless the reading has been forgotten first: it must only wake
+    // the window's thread (post it a message), which then takes the listing.
+    // Where no thread can be started, the folder is read here and now, and
+    // `done` is called all the same.
+    FolderReading(std::string folder, Read read, std::function<void()> done);
+
+    // Forgets the reading: `done` is no longer called once this returns. The
+    // thread is not waited for; it ends alone, and nothing it uses is freed
+    // under it.
+    ~FolderReading();
+    FolderReading(FolderReading&& other) noexcept = default;
+    FolderReading& operator=(FolderReading&& other) noexcept;
+    FolderReading(const FolderReading&) = delete;
+    FolderReading& operator=(const FolderReading&) = delete;
+
+    // Whether a reading was started and its listing not taken yet.
+    bool pending() const { return state_ != nullptr; }
+
+    // The folder the reading began with.
+    const std::string& folder() const;
+
+    // Waits for the reading to end and hands over its listing, with `folder`
+    // set to the folder it lists; the reading is then no longer pending. A
+    // failure other than the system's (no memory left) is thrown here, on
+    // the window's thread.
+    FolderListing take(std::string& folder);
+
+private:
+    struct State;
+    static void run(const std::shared_ptr<State>& state, const Read& read);
+    void forget();
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace filenames
