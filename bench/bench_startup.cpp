@@ -13,6 +13,7 @@
 // Every program is started as a fresh process, by turns, in the same run;
 // medians are printed, and each ratio on a line of its own.
 
+#include "FileControls.h"
 #include "FirstPaint.h"
 #include "SettingsFile.h"
 #include "StartupReport.h"
@@ -60,6 +61,11 @@ int runTolvane(int argc, char** argv) {
     application.CreateForm<TForm1>();
     bench::showAndWaitForFirstPaint(*application.MainForm());
     bench::printShownTime();
+    // Then the moment the file list holds the folder's files: a question
+    // about them waits for the reading in the background.
+    if (const auto* files = application.MainForm()->findChild<TFileListBox*>())
+        files->Count();
+    bench::printShownTime();
     return 0;
 }
 
@@ -89,8 +95,9 @@ Sample start(const std::string& program, const char* argument, const std::string
         std::_Exit(127);
     }
     ::close(output[1]);
-    // The child's one line: the moment its window was painted.
-    char text[64] = {};
+    // The child's line: the moment its window was painted, and for the
+    // program a second one, the moment its files were listed.
+    char text[128] = {};
     std::size_t length = 0;
     while (length < sizeof text - 1) {
         const ssize_t got = ::read(output[0], text + length, sizeof text - 1 - length);
@@ -104,10 +111,16 @@ Sample start(const std::string& program, const char* argument, const std::string
     ::wait4(child, &status, 0, &usage);
     if (length == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(program + " " + (argument ? argument : "") + " failed");
-    const Clock::time_point shown{std::chrono::duration_cast<Clock::duration>(
-        std::chrono::nanoseconds{std::strtoll(text, nullptr, 10)})};
-    return {std::chrono::duration<double, std::milli>(shown - started).count(),
-            static_cast<double>(usage.ru_maxrss) / 1024.0};
+    const auto since = [started](long long nanoseconds) {
+        const Clock::time_point then{
+            std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds{nanoseconds})};
+        return std::chrono::duration<double, std::milli>(then - started).count();
+    };
+    char* rest = nullptr;
+    const long long shown = std::strtoll(text, &rest, 10);
+    const long long listed = std::strtoll(rest, nullptr, 10);
+    return {since(shown), static_cast<double>(usage.ru_maxrss) / 1024.0,
+            listed > 0 ? since(listed) : 0.0};
 }
 
 // A folder of its own under /tmp, removed with everything in it at the end.

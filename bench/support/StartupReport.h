@@ -11,10 +11,13 @@
 
 namespace startup {
 
-// One fresh process: the time to its window, and its peak memory.
+// One fresh process: the time to its window, and its peak memory; for the
+// program, also the time until its file list holds the folder's files, which
+// it reads in the background once its window is on the way (0 when not told).
 struct Sample {
     double milliseconds;
     double peakMegabytes;
+    double listedMilliseconds = 0;
 };
 
 inline double median(std::vector<double> values) {
@@ -25,13 +28,18 @@ inline double median(std::vector<double> values) {
 struct Series {
     std::vector<double> times;
     std::vector<double> memory;
+    std::vector<double> listedTimes;
 
     void add(const Sample& sample) {
         times.push_back(sample.milliseconds);
         memory.push_back(sample.peakMegabytes);
+        if (sample.listedMilliseconds > 0)
+            listedTimes.push_back(sample.listedMilliseconds);
     }
     double time() const { return median(times); }
     double peak() const { return median(memory); }
+    bool listed() const { return !listedTimes.empty() && listedTimes.size() == times.size(); }
+    double listedTime() const { return median(listedTimes); }
 };
 
 inline void printRatio(const char* name, double ratio, const char* goal = nullptr) {
@@ -60,11 +68,21 @@ inline void report(const Names& names, const Series& bare, const Series& plain,
     line(names.plain, plain);
     line(programName + ", empty folder", program);
     line(programName + ", folder of 20,000 .icl files", programFull);
+    // The window is shown before a large folder is read: how long its files take to follow.
+    if (program.listed())
+        std::printf("  %-44s %8.1f ms\n", (programName + ", empty folder, files listed").c_str(),
+                    program.listedTime());
+    if (programFull.listed())
+        std::printf("  %-44s %8.1f ms\n", (programName + ", 20,000 .icl files listed").c_str(),
+                    programFull.listedTime());
     const std::string againstPlain = std::string(" against ") + names.plain;
     const std::string againstBare = std::string(" against a ") + names.bare;
     printRatio(("start-up" + againstPlain).c_str(), program.time() / plain.time(), "1.1");
     printRatio("start-up in a folder of 20,000 .icl files against an empty folder",
                programFull.time() / program.time(), "1.2");
+    if (programFull.listed())
+        printRatio("20,000 .icl files listed against start-up in an empty folder",
+                   programFull.listedTime() / program.time());
     printRatio(("start-up" + againstBare).c_str(), program.time() / bare.time());
     printRatio(("peak memory" + againstPlain).c_str(), program.peak() / plain.peak(), "1.2");
     printRatio(("peak memory" + againstBare).c_str(), program.peak() / bare.peak(), "1.2");

@@ -46,7 +46,45 @@ namespace {
 using startup::Sample;
 using startup::Series;
 
-Sample start(const std::wstring& program, const std::wstring& folder) {
+// The number of rows of the list box of `process` that holds the most, found
+// among its windows' children: the file list, once it holds the folder's files.
+LRESULT mostListed(DWORD process) {
+    struct Search {
+        DWORD process;
+        LRESULT most = 0;
+    } search{process};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != found.process)
+                return TRUE;
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM childContext) -> BOOL {
+                    wchar_t className[16] = {};
+                    GetClassNameW(child, className, 16);
+                    if (lstrcmpiW(className, L"ListBox") != 0)
+                        return TRUE;
+                    DWORD_PTR rows = 0;
+                    if (SendMessageTimeoutW(child, LB_GETCOUNT, 0, 0, SMTO_NORMAL, 1000, &rows)) {
+                        auto& most = reinterpret_cast<Search*>(childContext)->most;
+                        most = std::max(most, static_cast<LRESULT>(rows));
+                    }
+                    return TRUE;
+                },
+                context);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.most;
+}
+
+// Starts `program` in `folder` and measures it until its window waits for
+// input; when `files` is given, then also until its file list holds that many
+// files, which it reads in the background once its window is on the way.
+Sample start(const std::wstring& program, const std::wstring& folder, LRESULT files = 0) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -58,6 +96,16 @@ Sample start(const std::wstring& program, const std::wstring& folder) {
     if (WaitForInputIdle(process.hProcess, 20000) != 0)
         fail("waiting for the window");
     const auto end = std::chrono::steady_clock::now();
+    auto listed = end;
+    if (files > 0) {
+        const auto giveUp = end + std::chrono::seconds(20);
+        while (mostListed(process.dwProcessId) < files) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                fail("waiting for the file list");
+            Sleep(2);
+        }
+        listed = std::chrono::steady_clock::now();
+    }
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     if (!GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
@@ -67,7 +115,8 @@ Sample start(const std::wstring& program, const std::wstring& folder) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return {std::chrono::duration<double, std::milli>(end - begin).count(),
-            static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0)};
+            static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0),
+            files > 0 ? std::chrono::duration<double, std::milli>(listed - begin).count() : 0.0};
 }
 
 std::wstring wideArgument(const char* argument) {
@@ -146,6 +195,7 @@ int main(int argc, char** argv) {
     const std::wstring plain = wideArgument(argv[3]);
     const int runs = argc > 4 ? std::max(5, std::atoi(argv[4])) : 31;
 
+    constexpr int iconLibraries = 20000;
     const TemporaryFolder empty(L"tolvane-bench-empty");
     std::optional<TemporaryFolder> madeHere;
     std::wstring iconFolder;
@@ -153,7 +203,7 @@ int main(int argc, char** argv) {
         iconFolder = wideArgument(argv[5]);
     } else {
         madeHere.emplace(L"tolvane-bench-icons");
-        for (int number = 0; number < 20000; ++number) {
+        for (int number = 0; number < iconLibraries; ++number) {
             wchar_t name[32];
             swprintf(name, 32, L"icons%05d.icl", number);
             madeHere->makeFile(name);
@@ -170,7 +220,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         ours.add(start(program, empty.path()));
         plainSeries.add(start(plain, empty.path()));
-        oursFull.add(start(program, iconFolder));
+        oursFull.add(start(program, iconFolder, iconLibraries));
         bareSeries.add(start(bare, empty.path()));
     }
 

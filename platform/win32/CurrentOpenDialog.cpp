@@ -6,6 +6,7 @@
 
 #include "Screen.h"
 #include "WideText.h"
+#include "windows/SystemLibraries.h"
 
 #include <shobjidl.h>
 
@@ -103,8 +104,12 @@ void setFileTypes(IFileOpenDialog& dialog, const std::vector<filenames::FileType
 // The starting folder, which the dialog then shows whatever folder it showed
 // last. A folder that does not exist leaves the dialog's own choice.
 void setFolder(IFileOpenDialog& dialog, const std::wstring& folder) {
+    using CreateItem = HRESULT(WINAPI*)(PCWSTR, IBindCtx*, REFIID, void**);
+    static const auto createItem = sys::windows::systemFunction<CreateItem>(
+        L"shell32.dll", "SHCreateItemFromParsingName");
     ComReference<IShellItem> item;
-    if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(item.put()))))
+    if (createItem &&
+        SUCCEEDED(createItem(folder.c_str(), nullptr, IID_PPV_ARGS(item.put()))))
         dialog.SetFolder(item.get());
 }
 

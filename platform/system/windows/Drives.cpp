@@ -3,6 +3,7 @@
 
 #include "DriveQuestions.h"
 
+#include "SystemLibraries.h"
 #include "Utf8Names.h"
 #include "WideNames.h"
 
@@ -14,6 +15,7 @@
 namespace sys {
 namespace {
 
+using windows::systemFunction;
 using windows::utf8NameOf;
 using windows::wideNameOf;
 
@@ -34,17 +36,10 @@ private:
 using GetConnection = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
 
 // WNetGetConnectionW lives in mpr.dll, which a start without a network drive
-// never needs: loaded when a network drive is first named, from the system's
-// folder only, never from the program's or the current one, where anyone
-// could leave a library of that name.
+// never needs: loaded when a network drive is first named.
 GetConnection connectionFunction() {
-    static const GetConnection function = []() -> GetConnection {
-        const HMODULE library = LoadLibraryExW(L"mpr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!library)
-            return nullptr;
-        return reinterpret_cast<GetConnection>(
-            reinterpret_cast<void*>(GetProcAddress(library, "WNetGetConnectionW")));
-    }();
+    static const auto function =
+        systemFunction<GetConnection>(L"mpr.dll", "WNetGetConnectionW");
     return function;
 }
 
