@@ -46,38 +46,37 @@ namespace {
 using startup::Sample;
 using startup::Series;
 
+// What a search of a process's windows for its fullest list box keeps.
+struct ListSearch {
+    DWORD process;
+    LRESULT most = 0;
+};
+
+BOOL CALLBACK countListRows(HWND child, LPARAM context) {
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    DWORD_PTR rows = 0;
+    if (lstrcmpiW(className, L"ListBox") == 0 &&
+        SendMessageTimeoutW(child, LB_GETCOUNT, 0, 0, SMTO_NORMAL, 1000, &rows)) {
+        auto& search = *reinterpret_cast<ListSearch*>(context);
+        search.most = std::max(search.most, static_cast<LRESULT>(rows));
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK searchWindow(HWND window, LPARAM context) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == reinterpret_cast<ListSearch*>(context)->process)
+        EnumChildWindows(window, countListRows, context);
+    return TRUE;
+}
+
 // The number of rows of the list box of `process` that holds the most, found
 // among its windows' children: the file list, once it holds the folder's files.
 LRESULT mostListed(DWORD process) {
-    struct Search {
-        DWORD process;
-        LRESULT most = 0;
-    } search{process};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto& found = *reinterpret_cast<Search*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != found.process)
-                return TRUE;
-            EnumChildWindows(
-                window,
-                [](HWND child, LPARAM childContext) -> BOOL {
-                    wchar_t className[16] = {};
-                    GetClassNameW(child, className, 16);
-                    if (lstrcmpiW(className, L"ListBox") != 0)
-                        return TRUE;
-                    DWORD_PTR rows = 0;
-                    if (SendMessageTimeoutW(child, LB_GETCOUNT, 0, 0, SMTO_NORMAL, 1000, &rows)) {
-                        auto& most = reinterpret_cast<Search*>(childContext)->most;
-                        most = std::max(most, static_cast<LRESULT>(rows));
-                    }
-                    return TRUE;
-                },
-                context);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ListSearch search{process};
+    EnumWindows(searchWindow, reinterpret_cast<LPARAM>(&search));
     return search.most;
 }
 
