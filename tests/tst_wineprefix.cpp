@@ -218,6 +218,13 @@ void WinePrefixTest::codePageOfAPrefix_data() {
                       "\"ACP\"=\"1251\"\n")
         << 0;
     QTest::newRow("not a number") << registryWithCodePage("ANSI") << 0;
+    QTest::newRow("the key as Wine spells it")
+        << registryWithCodePage("1250").replace("Nls\\\\CodePage]", "Nls\\\\Codepage]") << 1250;
+    QTest::newRow("the key as Wine spells it, CRLF line ends")
+        << registryWithCodePage("1250")
+               .replace("Nls\\\\CodePage]", "Nls\\\\Codepage]")
+               .replace("\n", "\r\n")
+        << 1250;
 }
 
 void WinePrefixTest::codePageOfAPrefix() {

@@ -172,6 +172,13 @@ std::optional<unsigned> ansiCodePageOf(const std::string& prefix) {
     constexpr std::string_view value = "\"ACP\"=\"";
     bool inKey = false;
     std::string_view rest = *registry;
+    // The file runs to megabytes, the key lies deep in it: its line, in the
+    // spelling Wine writes, is found at once, and only a key spelt otherwise
+    // is looked for line by line.
+    constexpr std::string_view wineSpelling =
+        "\n[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]";
+    if (const std::size_t at = rest.find(wineSpelling); at != std::string_view::npos)
+        rest.remove_prefix(at + 1);
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
         std::string_view line = rest.substr(0, end);
