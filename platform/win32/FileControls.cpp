@@ -6,6 +6,7 @@
 #include "TApplication.h"
 #include "TForm.h"
 #include "WideText.h"
+#include "windows/Volumes.h"
 
 #include <dbt.h>
 #include <windowsx.h>
@@ -402,8 +403,13 @@ public:
 
 private:
     // The system tells of a device's removal by a handle on it; this one,
-    // like the change handles, lets the folder be renamed or deleted.
+    // like the change handles, lets the folder be renamed or deleted. The
+    // volume the system runs from is never removed while it runs: asking
+    // there would cost a registration (under Wine a call to its
+    // plug-and-play service, and a thread to listen) and answer nothing.
     void askForRemoval(const std::string& folder) {
+        if (sys::windows::onSystemVolume(folder))
+            return;
         folder_ = CreateFileW(win32::wide(folder).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -11,6 +11,7 @@
 #include "TForm.h"
 #include "TitledApplication.h"
 #include "TestFiles.h"
+#include "windows/Volumes.h"
 
 #include <gtest/gtest.h>
 
@@ -651,6 +652,44 @@ TEST_F(FileControls, TheFolderShownIsLetGoWhenItsDiskIsToBeRemoved) {
     EXPECT_TRUE(runMessagesUntil([&] { return folders.Directory() == root_; }))
         << folders.Directory();
     EXPECT_EQ(subfolderNames(folders), Names{"other"});
+}
+
+// The list asks to be told of a disk's removal only where a disk can be
+// removed: not on the volume the system runs from.
+TEST(SystemVolume, IsTheWindowsDriveReachedThroughNoOtherVolume) {
+    wchar_t windows[MAX_PATH];
+    ASSERT_GT(GetSystemWindowsDirectoryW(windows, MAX_PATH), 2u);
+    const std::string windowsFolder = utf8(windows);
+    const std::string drive = windowsFolder.substr(0, 3);
+    const char other = drive[0] == 'Q' || drive[0] == 'q' ? 'R' : 'Q';
+    const struct {
+        std::string folder;
+        bool onSystemVolume;
+    } rows[] = {
+        {windowsFolder, true},
+        {drive, true},
+        {windowsFolder + "\\System32", true},
+        {std::string(1, other) + ":\\Icons", false},
+        {"\\\\server\\share\\Icons", false},
+        {drive + "tolvane no such folder\\deeper", false},
+        {"", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sys::windows::onSystemVolume(row.folder), row.onSystemVolume) << row.folder;
+}
+
+TEST_F(FileControls, AFolderReachedThroughAJunctionIsNotOnTheSystemVolume) {
+    ASSERT_TRUE(make({"target\\", "target\\inner\\"}));
+    const std::wstring link = folder_.path("link");
+    if (!CreateSymbolicLinkW(link.c_str(), folder_.path("target").c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY |
+                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "no link to a folder can be made here (error " << GetLastError() << ")";
+    if (!sys::windows::onSystemVolume(path("target")))
+        GTEST_SKIP() << "the test's folder is not on the system volume";
+    EXPECT_FALSE(sys::windows::onSystemVolume(path("link")));
+    EXPECT_FALSE(sys::windows::onSystemVolume(path("link\\inner")));
+    RemoveDirectoryW(link.c_str());
 }
 
 enum class Change { addFile, removeFile, addFolder, removeShown };
