@@ -402,7 +402,11 @@ void TDirectoryListBox::startReading() {
                                  : filenames::listFolder(path);
             });
         },
-        [this] { QCoreApplication::postEvent(this, new QEvent(listingRead())); });
+        // Behind the window's own pending events: a window being shown is
+        // painted first, and fills its lists after.
+        [this] {
+            QCoreApplication::postEvent(this, new QEvent(listingRead()), Qt::LowEventPriority);
+        });
     if (fileList_)
         fileList_->reader_ = this;
     // The way down to the folder shows at once; what it holds follows.
