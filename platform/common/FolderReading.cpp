@@ -95,4 +95,12 @@ void FolderReading::run(const std::shared_ptr<State>& state, const Read& read) {
     }
 }
 
+FolderReading::Read startingFolderReading(std::optional<FileMask> mask) {
+    return [mask = std::move(mask)](std::string& folder) {
+        return nearestListing(folder, [&mask](const std::string& path) {
+            return mask ? listFolder(path, *mask) : listFolder(path);
+        });
+    };
+}
+
 } // namespace filenames

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace filenames {
@@ -60,5 +61,10 @@ private:
 
     std::shared_ptr<State> state_;
 };
+
+// What a folder list reads of its starting folder: the subfolders, and the
+// files that `mask` matches when there is a file list to hand them to, of the
+// folder or of the nearest folder above it that can be read.
+FolderReading::Read startingFolderReading(std::optional<FileMask> mask);
 
 } // namespace filenames

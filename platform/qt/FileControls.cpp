@@ -392,16 +392,11 @@ bool TDirectoryListBox::event(QEvent* event) {
 void TDirectoryListBox::startReading() {
     if (!stale_ || reading_.pending())
         return;
-    const bool withFiles = fileList_ != nullptr;
-    const filenames::FileMask mask(withFiles ? fileSystemName(fileList_->Mask()) : std::string());
+    std::optional<filenames::FileMask> mask;
+    if (fileList_)
+        mask.emplace(fileSystemName(fileList_->Mask()));
     reading_ = filenames::FolderReading(
-        directory_,
-        [withFiles, mask](std::string& folder) {
-            return filenames::nearestListing(folder, [&](const std::string& path) {
-                return withFiles ? filenames::listFolder(path, mask)
-                                 : filenames::listFolder(path);
-            });
-        },
+        directory_, filenames::startingFolderReading(std::move(mask)),
         // Behind the window's own pending events: a window being shown is
         // painted first, and fills its lists after.
         [this] {

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -472,16 +473,11 @@ void TDirectoryListBox::Loaded() {
         showFolder(std::move(listing));
         return;
     }
-    const bool withFiles = fileList_ != nullptr;
-    const filenames::FileMask mask(withFiles ? fileList_->Mask() : std::string());
+    std::optional<filenames::FileMask> mask;
+    if (fileList_)
+        mask.emplace(fileList_->Mask());
     reading_ = filenames::FolderReading(
-        directory_,
-        [withFiles, mask](std::string& folder) {
-            return filenames::nearestListing(folder, [&](const std::string& path) {
-                return withFiles ? filenames::listFolder(path, mask)
-                                 : filenames::listFolder(path);
-            });
-        },
+        directory_, filenames::startingFolderReading(std::move(mask)),
         [list = Handle()] { PostMessageW(list, listingRead, 0, 0); });
     if (fileList_)
         fileList_->reader_ = this;
