@@ -81,8 +81,35 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
+// In the order of lessIgnoringAsciiCase. Each name is folded once, not at
+// every comparison: a folder of icon libraries holds thousands of names that
+// differ only near their ends ("icons00001.icl"), and comparing folded copies
+// goes at the speed of memcmp.
 void sortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), lessIgnoringAsciiCase);
+    struct Folded {
+        std::string key;
+        std::size_t index;
+    };
+    std::vector<Folded> folded;
+    folded.reserve(names.size());
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        std::string key = names[index];
+        for (char& c : key)
+            c = static_cast<char>(foldAsciiCase(c));
+        folded.push_back({std::move(key), index});
+    }
+    // std::string compares its bytes unsigned and a prefix first, as
+    // lessIgnoringAsciiCase does; names equal but for case go by their bytes.
+    std::ranges::sort(folded, [&names](const Folded& left, const Folded& right) {
+        if (const int order = left.key.compare(right.key); order != 0)
+            return order < 0;
+        return names[left.index] < names[right.index];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Folded& name : folded)
+        sorted.push_back(std::move(names[name.index]));
+    names = std::move(sorted);
 }
 
 // Without a mask, files are left unread: the folder list has no use for them,

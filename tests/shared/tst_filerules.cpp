@@ -314,6 +314,31 @@ TEST(FolderListing, OrdinaryFilesAndEveryFolder) {
     EXPECT_TRUE(foldersOnly.files.empty());
 }
 
+// A listing comes in the order of lessIgnoringAsciiCase, for names that
+// tell the rule's cases apart and for a run that differs only near the end.
+// (No two names differ in letter case alone: Windows keeps one of them.)
+TEST(FolderListing, ComesInTheOrderOfNamesIgnoringAsciiCase) {
+    const TemporaryFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    Names files{"b.icl",  "A.icl",   "_.icl",        "ab.icl",        "ABC.icl",
+                "aC.icl", "Ab1.icl", "aB2.icl",      "\xC3\xA9.icl", "z.icl",
+                "Z1.icl", "a.icl.x", "icons10.icl", "icons09.icl",    "ICONS1.icl"};
+    for (int number = 0; number < 300; number += 7)
+        files.push_back("icons" + std::to_string(1000 + number) + (number % 2 ? ".ICL" : ".icl"));
+    Names folders{"sub", "Sub2", "_sub", "SUB1"};
+    Names tree = files;
+    for (const std::string& name : folders)
+        tree.push_back(name + "/");
+    ASSERT_TRUE(make(folder, tree));
+
+    const filenames::FolderListing listing =
+        filenames::listFolder(testsupport::nameOf(folder.root()), filenames::FileMask("*"));
+    std::ranges::sort(files, filenames::lessIgnoringAsciiCase);
+    std::ranges::sort(folders, filenames::lessIgnoringAsciiCase);
+    EXPECT_EQ(listing.files, files);
+    EXPECT_EQ(listing.subfolders, folders);
+}
+
 // Which subfolders a folder list shows, by the marks Windows gives them, as
 // the system's own file dialogs show them by default.
 struct MarkRow {
