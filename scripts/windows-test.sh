@@ -23,4 +23,7 @@ wine_prepare_prefix
 # It puts itself in the background once clients can reach it.
 setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true # one already up serves as well
 wine_start_services
-ctest --test-dir "$build" --output-on-failure "$@"
+# Now and then Wine fails to start a program at all: the test ends within
+# milliseconds, before its first line of output. Each failed test is run once
+# more; a test that fails for a reason of its own fails again.
+ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 "$@"
