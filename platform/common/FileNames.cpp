@@ -81,24 +81,29 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
-// In the order of lessIgnoringAsciiCase. Each name is folded once, not at
-// every comparison: a folder of icon libraries holds thousands of names that
-// differ only near their ends ("icons00001.icl"), and comparing folded copies
-// goes at the speed of memcmp.
+// In the order of lessIgnoringAsciiCase. Each name is folded once, into one
+// buffer, not at every comparison: a folder of icon libraries holds thousands
+// of names that differ only near their ends ("icons00001.icl"), and folded
+// copies compare at the speed of memcmp.
 void sortNames(std::vector<std::string>& names) {
+    std::size_t total = 0;
+    for (const std::string& name : names)
+        total += name.size();
+    std::string buffer;
+    buffer.reserve(total);
     struct Folded {
-        std::string key;
+        std::string_view key;
         std::size_t index;
     };
     std::vector<Folded> folded;
     folded.reserve(names.size());
     for (std::size_t index = 0; index < names.size(); ++index) {
-        std::string key = names[index];
-        for (char& c : key)
-            c = static_cast<char>(foldAsciiCase(c));
-        folded.push_back({std::move(key), index});
+        const std::size_t start = buffer.size();
+        for (const char c : names[index])
+            buffer.push_back(static_cast<char>(foldAsciiCase(c)));
+        folded.push_back({std::string_view(buffer).substr(start, names[index].size()), index});
     }
-    // std::string compares its bytes unsigned and a prefix first, as
+    // A string_view compares its bytes unsigned and a prefix first, as
     // lessIgnoringAsciiCase does; names equal but for case go by their bytes.
     std::ranges::sort(folded, [&names](const Folded& left, const Folded& right) {
         if (const int order = left.key.compare(right.key); order != 0)
