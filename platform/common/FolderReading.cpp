@@ -57,11 +57,6 @@ FolderReading& FolderReading::operator=(FolderReading&& other) noexcept {
     return *this;
 }
 
-const std::string& FolderReading::folder() const {
-    static const std::string none;
-    return state_ ? state_->started : none;
-}
-
 FolderListing FolderReading::take(std::string& folder) {
     const std::shared_ptr<State> state = std::move(state_);
     if (!state)

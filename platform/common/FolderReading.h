@@ -45,9 +45,6 @@ public:
     // Whether a reading was started and its listing not taken yet.
     bool pending() const { return state_ != nullptr; }
 
-    // The folder the reading began with.
-    const std::string& folder() const;
-
     // Waits for the reading to end and hands over its listing, with `folder`
     // set to the folder it lists; the reading is then no longer pending. A
     // failure other than the system's (no memory left) is thrown here, on

@@ -484,10 +484,7 @@ void TDirectoryListBox::Loaded() {
     // The way down to the folder shows at once; what it holds follows.
     rows_ = filenames::folderRows(directory_, {});
     directoryRow_ = static_cast<int>(rows_.size()) - 1;
-    std::vector<std::string> names;
-    for (const TFolderRow& row : rows_)
-        names.push_back(row.name);
-    ShowRows(names);
+    showRows();
     highlightDirectory();
 }
 
@@ -571,11 +568,7 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFi
     // The list's own folder is the last of the open rows, the way down to it.
     directoryRow_ = static_cast<int>(std::ranges::count_if(rows_, &TFolderRow::open)) - 1;
 
-    std::vector<std::string> names;
-    names.reserve(rows_.size());
-    for (const TFolderRow& row : rows_)
-        names.push_back(row.name);
-    ShowRows(names);
+    showRows();
     if (again) {
         const auto kept = std::ranges::find(rows_, highlightedPath, &TFolderRow::path);
         SendMessageW(
@@ -592,6 +585,14 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFi
     watch();
     if (fileList_ && handFiles)
         fileList_->showFiles(directory_, std::move(listing.files));
+}
+
+void TDirectoryListBox::showRows() const {
+    std::vector<std::string> names;
+    names.reserve(rows_.size());
+    for (const TFolderRow& row : rows_)
+        names.push_back(row.name);
+    ShowRows(names);
 }
 
 void TDirectoryListBox::fitRowsSideways() const {

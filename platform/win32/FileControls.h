@@ -193,6 +193,8 @@ private:
     void showFolder(filenames::FolderListing listing, bool handFiles = true);
     // Lets a reading in the background go: a folder opened meanwhile wins.
     void dropReading();
+    // Puts the names of rows_ in the system's list.
+    void showRows() const;
     void highlightDirectory() const;
     void watch();
     // Reads `folder`, or, when it is gone, the nearest folder above it that
