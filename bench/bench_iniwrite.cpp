@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Every allocation through operator new is counted, so the peak memory of one
@@ -78,12 +79,22 @@ Fixture& fixture() {
     return instance;
 }
 
+// The baseline: the least any program does to put a new copy of the file on
+// the disk. One read of the whole file into a buffer of its size, one write,
+// one flush: no stream and no copying byte by byte, so that the engine is
+// held to the disk's own cost and not to a slow library's.
 void copyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(fd) != 0 || ::close(fd) != 0)
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat facts {};
+    if (in < 0 || ::fstat(in, &facts) != 0)
+        std::abort();
+    std::string bytes(static_cast<std::size_t>(facts.st_size), '\0');
+    if (::read(in, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::close(in) != 0)
+        std::abort();
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || ::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(out) != 0 || ::close(out) != 0)
         std::abort();
 }
 
