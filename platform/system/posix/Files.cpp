@@ -5,7 +5,6 @@
 #include "System.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -64,24 +63,29 @@ bool isRegularFile(int fd, struct stat& info) {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Reads to the end of the file, but stops once well past the size the file
-// had when it was opened: a program that keeps appending to it would
-// otherwise keep the reader busy for ever. A writer notices such growth by
-// the changed size and starts again.
+// Reads to the end of the file, straight into a string of the size the file
+// had when it was opened, but stops once well past that size: a program that
+// keeps appending to it would otherwise keep the reader busy for ever. A
+// writer notices such growth by the changed size and starts again. The size
+// is at most `largestIniFile`, so no sum here comes near the end of a size_t.
 std::optional<std::string> readAll(int fd, off_t sizeWhenOpened) {
     constexpr std::size_t growthAllowance = 1u << 20;
     const std::size_t limit = static_cast<std::size_t>(sizeWhenOpened) + growthAllowance;
-    std::string bytes;
-    std::array<char, 64 * 1024> chunk{};
-    while (bytes.size() < limit) {
-        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    // One byte more than expected, to see the end without growing the string.
+    std::string bytes(static_cast<std::size_t>(sizeWhenOpened) + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < limit) {
+        if (filled == bytes.size())
+            bytes.resize(std::min(2 * bytes.size(), limit));
+        const ssize_t count = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (count == 0)
             break;
         if (count < 0 && errno != EINTR)
             return std::nullopt;
         if (count > 0)
-            bytes.append(chunk.data(), static_cast<std::size_t>(count));
+            filled += static_cast<std::size_t>(count);
     }
+    bytes.resize(filled);
     return bytes;
 }
 
