@@ -3,8 +3,13 @@
 #include "AsciiCase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ini {
 namespace {
@@ -44,17 +49,26 @@ struct Line {
     bool hasLineEnding() const { return next > end; }
 };
 
-// Where `c` first stands in `text` from `from` up to `to`, or npos. A
-// machine word of bytes is tried at a time: a whole WINCMD.INI is searched
-// this way on every write, and the C library's memchr is a loop over single
-// bytes in some runtimes (Wine's msvcrt among them).
+// Where `c` first stands in `text` from `from` up to `to`, or npos. A whole
+// WINCMD.INI is searched on every write, so many bytes are tried at a time:
+// sixteen where the processor compares them at once, else a machine word's
+// worth. The C library's memchr would not do: in some runtimes (Wine's
+// msvcrt among them) it is a loop over single bytes.
 std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_t to) {
-    using Word = std::size_t;
     to = std::min(to, text.size());
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi8(c);
+    for (; at + sizeof(__m128i) <= to; at += sizeof(__m128i)) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)); hits != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#else
+    using Word = std::size_t;
     constexpr Word ones = ~Word{0} / 0xFF;  // 0x0101...01
     constexpr Word highBits = ones * 0x80; // 0x8080...80
     const Word pattern = ones * static_cast<unsigned char>(c);
-    std::size_t at = from;
     for (; at + sizeof(Word) <= to; at += sizeof(Word)) {
         Word word = 0;
         std::memcpy(&word, text.data() + at, sizeof word);
@@ -62,6 +76,7 @@ std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_
         if (((differences - ones) & ~differences & highBits) != 0)
             break;
     }
+#endif
     for (; at < to; ++at)
         if (text[at] == c)
             return at;
@@ -165,22 +180,43 @@ struct Place {
     std::optional<std::string_view> storedValue; // the key line's text after its "=", if any
 };
 
+// Where the first section header at or after the line start `from` begins,
+// or npos: a line whose first byte after any blanks is "[". Until the section
+// asked for, nothing but its header matters, and most lines hold no "[" at
+// all, so the search goes from "[" to "[" rather than line by line; one
+// counts only where blanks alone stand between it and its line's start.
+std::size_t nextHeaderStart(std::string_view file, std::size_t firstLine, std::size_t from) {
+    for (std::size_t at = from; (at = findByte(file, '[', at, file.size())) != std::string_view::npos;
+         ++at) {
+        std::size_t begin = at;
+        while (begin > firstLine && isBlank(file[begin - 1]))
+            --begin;
+        if (begin == firstLine || file[begin - 1] == '\r' || file[begin - 1] == '\n')
+            return begin;
+    }
+    return std::string_view::npos;
+}
+
 Place findKey(std::string_view file, std::string_view section, std::string_view key) {
     Place place;
     Lines lines(file);
-    for (std::size_t at = firstLineStart(file); at < file.size();) {
+    const std::size_t firstLine = firstLineStart(file);
+    for (std::size_t at = firstLine; !place.section;) {
+        const std::size_t begin = nextHeaderStart(file, firstLine, at);
+        if (begin == std::string_view::npos)
+            return place;
+        const Line line = lines.at(begin);
+        at = line.next;
+        if (const auto name = sectionNameOf(line.textIn(file));
+            name && equalsIgnoringAsciiCase(*name, section))
+            place.section = place.lastFilled = line;
+    }
+    for (std::size_t at = place.section->next; at < file.size();) {
         const Line line = lines.at(at);
         at = line.next;
         const std::string_view text = line.textIn(file);
-        if (const auto name = sectionNameOf(text)) {
-            if (place.section)
-                break; // only the first section of the name is read
-            if (equalsIgnoringAsciiCase(*name, section))
-                place.section = place.lastFilled = line;
-            continue;
-        }
-        if (!place.section)
-            continue;
+        if (sectionNameOf(text))
+            break; // only the first section of the name is read
         if (!trimBlanks(text).empty())
             place.lastFilled = line;
         if (const auto entry = entryOf(text); entry && equalsIgnoringAsciiCase(entry->key, key)) {

@@ -71,6 +71,18 @@ const ReadingRow readingRows[] = {
     {"mixed endings", "[a]\r\nx=1\n[s]\rk=v", "s", "k", "v"},
     {"no final line ending", "[s]\r\nk=v", "s", "k", "v"},
     {"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", "v"},
+    // A header is a line whose first byte after blanks is "[", wherever the
+    // line starts: after CR LF, LF, a lone CR, the byte-order mark.
+    {"indented header", "[a]\r\n \t[s]\r\nk=v\r\n", "s", "k", "v"},
+    {"indented header after a lone CR", "[a]\rx=1\r  [s]\rk=v", "s", "k", "v"},
+    {"indented header after the byte-order mark", "\xEF\xBB\xBF\t[s]\r\nk=v\r\n", "s", "k",
+     "v"},
+    {"bracket inside a line before the section is no header",
+     "[a]\r\nx= [s]\r\nk=wrong\r\n[s]\r\nk=v\r\n", "s", "k", "v"},
+    {"bracket without close before the section is no header", "[s\r\nk=wrong\r\n[s]\r\nk=v\r\n",
+     "s", "k", "v"},
+    {"header after a long line without brackets",
+     "[a]\r\nx=" + std::string(300, 'y') + "\r\n[s]\r\nk=v\r\n", "s", "k", "v"},
     {"bytes above 0x7F and NUL kept", "[s]\r\nk=\xE9t\xE9\0x\r\n"s, "s", "k", "\xE9t\xE9\0x"s},
     {"long value comes back whole", "[s]\r\nk=" + std::string(5000, 'x') + "\r\n", "s", "k",
      std::string(5000, 'x')},
