@@ -50,6 +50,13 @@ void copyFile(const std::wstring& from, const std::wstring& to) {
     writeWhole(to, bytes);
 }
 
+void flush(const std::wstring& name) {
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !::FlushFileBuffers(file) || !::CloseHandle(file))
+        fail("flushing");
+}
+
 template <typename Work> double millisecondsOf(Work&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -109,6 +116,10 @@ int main() {
                                               profileName.c_str()))
                 fail("WritePrivateProfileStringA");
         }));
+        // The system's function leaves its file to be written out later; it
+        // is flushed here, outside the times, so that the next copy does not
+        // pay for it.
+        flush(profile);
     }
     ::DeleteFileW(copy.c_str());
     ::DeleteFileW(profile.c_str());

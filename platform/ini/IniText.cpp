@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__i386__)
 #include <emmintrin.h>
 #endif
 
@@ -49,22 +49,41 @@ struct Line {
     bool hasLineEnding() const { return next > end; }
 };
 
-// Where `c` first stands in `text` from `from` up to `to`, or npos. A whole
-// WINCMD.INI is searched on every write, so many bytes are tried at a time:
-// sixteen where the processor compares them at once, else a machine word's
-// worth. The C library's memchr would not do: in some runtimes (Wine's
-// msvcrt among them) it is a loop over single bytes.
-std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_t to) {
-    to = std::min(to, text.size());
-    std::size_t at = from;
+// A whole WINCMD.INI is searched on every write, so many bytes are tried at
+// a time: sixteen where the processor compares them at once (SSE2), else a
+// machine word's worth. The C library's memchr would not do: in some
+// runtimes (Wine's msvcrt among them) it is a loop over single bytes. The
+// 32-bit Windows build also runs on processors older than SSE2, so it asks
+// the processor before comparing sixteen bytes.
+#if defined(__SSE2__) || defined(__i386__)
+#define INI_SIXTEEN_AT_A_TIME 1
+
+bool comparesSixteenAtATime() {
 #if defined(__SSE2__)
+    return true;
+#else
+    static const bool sse2 = __builtin_cpu_supports("sse2");
+    return sse2;
+#endif
+}
+
+// Where `c` first stands from `at` on, or where fewer than sixteen bytes are
+// left before `to`.
+[[gnu::target("sse2")]] std::size_t skipSixteensWithout(std::string_view text, char c,
+                                                       std::size_t at, std::size_t to) {
     const __m128i pattern = _mm_set1_epi8(c);
     for (; at + sizeof(__m128i) <= to; at += sizeof(__m128i)) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)); hits != 0)
             return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
     }
-#else
+    return at;
+}
+#endif
+
+// Where `c` first stands from `at` on, or where less than a word is left
+// before `to`; or a little before `c`, in the word that holds it.
+std::size_t skipWordsWithout(std::string_view text, char c, std::size_t at, std::size_t to) {
     using Word = std::size_t;
     constexpr Word ones = ~Word{0} / 0xFF;  // 0x0101...01
     constexpr Word highBits = ones * 0x80; // 0x8080...80
@@ -76,7 +95,19 @@ std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_
         if (((differences - ones) & ~differences & highBits) != 0)
             break;
     }
+    return at;
+}
+
+// Where `c` first stands in `text` from `from` up to `to`, or npos.
+std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_t to) {
+    to = std::min(to, text.size());
+    std::size_t at = from;
+#if defined(INI_SIXTEEN_AT_A_TIME)
+    if (comparesSixteenAtATime())
+        at = skipSixteensWithout(text, c, at, to);
+    else
 #endif
+        at = skipWordsWithout(text, c, at, to);
     for (; at < to; ++at)
         if (text[at] == c)
             return at;

@@ -320,9 +320,12 @@ public:
             ::ReleaseMutex(mutex_.get());
     }
 
-    // Makes the turn's mutex; false when the system will not.
+    // Makes the turn's mutex; false when the system will not. Mostly no
+    // other writer has one, and the mutex made anew is ours at once, with no
+    // second call to the system to take it.
     bool make(const std::wstring& path) {
-        mutex_ = Handle(::CreateMutexW(nullptr, FALSE, turnNameOf(path).c_str()));
+        mutex_ = Handle(::CreateMutexW(nullptr, TRUE, turnNameOf(path).c_str()));
+        held_ = mutex_.isOpen() && ::GetLastError() != ERROR_ALREADY_EXISTS;
         return mutex_.isOpen();
     }
 
@@ -330,6 +333,8 @@ public:
     // leaves the mutex abandoned, which hands the turn on: it never wrote
     // anything but its draft, which the next writer replaces.
     bool take(DWORD waitMs) {
+        if (held_)
+            return true;
         const DWORD outcome = ::WaitForSingleObject(mutex_.get(), waitMs);
         held_ = outcome == WAIT_OBJECT_0 || outcome == WAIT_ABANDONED;
         return held_;
