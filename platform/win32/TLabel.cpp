@@ -114,11 +114,27 @@ int drawnWidth(HDC dc, const std::wstring& text) {
     return std::max(static_cast<int>(advance.cx), inked);
 }
 
-// `text` broken into lines no wider than `room` (as `widthOf` measures), at
+// Whether `text` in the font selected into `dc` is drawn wider than `room`.
+// Its ink reaches at least as far as its advances and is looked for no
+// further than two average characters past them, so only a text that ends
+// that near `room` is drawn to see: a wrapped label asks this of every word.
+bool drawnWiderThan(HDC dc, const std::wstring& text, int room) {
+    SIZE advance{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &advance);
+    if (advance.cx > room)
+        return true;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    if (advance.cx + 2 * metrics.tmAveCharWidth <= room)
+        return false;
+    return drawnWidth(dc, text) > room;
+}
+
+// `text` broken into lines that `widerThan` finds no wider than `room`, at
 // spaces only; a run of spaces where a line breaks is not shown, and a word
 // wider than `room` stands on a line of its own.
-template <typename Width>
-std::vector<std::wstring> linesOf(const std::wstring& text, int room, Width&& widthOf) {
+template <typename Wider>
+std::vector<std::wstring> linesOf(const std::wstring& text, int room, Wider&& widerThan) {
     std::vector<std::wstring> lines;
     std::wstring line;
     std::size_t at = 0;
@@ -128,7 +144,7 @@ std::vector<std::wstring> linesOf(const std::wstring& text, int room, Width&& wi
             break;
         const std::size_t end = std::min(text.find(L' ', word), text.size());
         const std::wstring longer = line + text.substr(at, end - at);
-        if (!line.empty() && widthOf(longer) > room) {
+        if (!line.empty() && widerThan(longer, room)) {
             lines.push_back(line);
             line = text.substr(word, end - word);
         } else {
@@ -153,10 +169,12 @@ TLabel::Layout TLabel::layout() const {
         return shown;
     const HDC dc = GetDC(Handle());
     const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
-    const auto widthOf = [dc](const std::wstring& piece) { return drawnWidth(dc, piece); };
+    const auto widerThan = [dc](const std::wstring& piece, int room) {
+        return drawnWiderThan(dc, piece, room);
+    };
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    std::vector<std::wstring> lines = linesOf(shown.text, shown.width, widthOf);
+    std::vector<std::wstring> lines = linesOf(shown.text, shown.width, widerThan);
     // A row counts as shown when most of it is: a descender may be cut.
     const LONG lineHeight = std::max(1L, metrics.tmHeight);
     const auto rows =
@@ -165,13 +183,13 @@ TLabel::Layout TLabel::layout() const {
         // The fewest lines come at the text's own width; the narrowest width
         // that gives no more lines than the rows is found between.
         int narrow = shown.width;
-        int wide = std::max(shown.width, widthOf(shown.text));
+        int wide = std::max(shown.width, drawnWidth(dc, shown.text));
         while (narrow + 1 < wide) {
             const int middle = narrow + (wide - narrow) / 2;
-            (linesOf(shown.text, middle, widthOf).size() > rows ? narrow : wide) = middle;
+            (linesOf(shown.text, middle, widerThan).size() > rows ? narrow : wide) = middle;
         }
         shown.width = wide;
-        lines = linesOf(shown.text, wide, widthOf);
+        lines = linesOf(shown.text, wide, widerThan);
     }
     SelectObject(dc, oldFont);
     ReleaseDC(Handle(), dc);
