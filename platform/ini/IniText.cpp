@@ -70,7 +70,7 @@ bool comparesSixteenAtATime() {
 // Where `c` first stands from `at` on, or where fewer than sixteen bytes are
 // left before `to`.
 [[gnu::target("sse2")]] std::size_t skipSixteensWithout(std::string_view text, char c,
-                                                       std::size_t at, std::size_t to) {
+                                                        std::size_t at, std::size_t to) {
     const __m128i pattern = _mm_set1_epi8(c);
     for (; at + sizeof(__m128i) <= to; at += sizeof(__m128i)) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
@@ -217,8 +217,8 @@ struct Place {
 // all, so the search goes from "[" to "[" rather than line by line; one
 // counts only where blanks alone stand between it and its line's start.
 std::size_t nextHeaderStart(std::string_view file, std::size_t firstLine, std::size_t from) {
-    for (std::size_t at = from; (at = findByte(file, '[', at, file.size())) != std::string_view::npos;
-         ++at) {
+    for (std::size_t at = from;
+         (at = findByte(file, '[', at, file.size())) != std::string_view::npos; ++at) {
         std::size_t begin = at;
         while (begin > firstLine && isBlank(file[begin - 1]))
             --begin;

@@ -75,8 +75,7 @@ const ReadingRow readingRows[] = {
     // line starts: after CR LF, LF, a lone CR, the byte-order mark.
     {"indented header", "[a]\r\n \t[s]\r\nk=v\r\n", "s", "k", "v"},
     {"indented header after a lone CR", "[a]\rx=1\r  [s]\rk=v", "s", "k", "v"},
-    {"indented header after the byte-order mark", "\xEF\xBB\xBF\t[s]\r\nk=v\r\n", "s", "k",
-     "v"},
+    {"indented header after the byte-order mark", "\xEF\xBB\xBF\t[s]\r\nk=v\r\n", "s", "k", "v"},
     {"bracket inside a line before the section is no header",
      "[a]\r\nx= [s]\r\nk=wrong\r\n[s]\r\nk=v\r\n", "s", "k", "v"},
     {"bracket without close before the section is no header", "[s\r\nk=wrong\r\n[s]\r\nk=v\r\n",
