@@ -25,5 +25,9 @@ setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true # one already up serv
 wine_start_services
 # Now and then Wine fails to start a program at all: the test ends within
 # milliseconds, before its first line of output. Each failed test is run once
-# more; a test that fails for a reason of its own fails again.
+# more; a test that fails for a reason of its own fails again. Before that,
+# ctest asks each new test program for its tests, a start whose failure
+# would end the whole run: the asking is done first, and done again if a
+# start failed, and what it found is kept for the run.
+ctest --test-dir "$build" -N >/dev/null 2>&1 || ctest --test-dir "$build" -N >/dev/null 2>&1 || true
 ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 "$@"
