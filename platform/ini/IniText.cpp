@@ -7,7 +7,9 @@
 #include <cstring>
 #include <utility>
 
+// Where findByte may compare sixteen bytes at once (see there).
 #if defined(__SSE2__) || defined(__i386__)
+#define INI_SIXTEEN_AT_A_TIME 1
 #include <emmintrin.h>
 #endif
 
@@ -55,9 +57,7 @@ struct Line {
 // runtimes (Wine's msvcrt among them) it is a loop over single bytes. The
 // 32-bit Windows build also runs on processors older than SSE2, so it asks
 // the processor before comparing sixteen bytes.
-#if defined(__SSE2__) || defined(__i386__)
-#define INI_SIXTEEN_AT_A_TIME 1
-
+#if defined(INI_SIXTEEN_AT_A_TIME)
 bool comparesSixteenAtATime() {
 #if defined(__SSE2__)
     return true;

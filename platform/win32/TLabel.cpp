@@ -64,6 +64,14 @@ void TLabel::showCutCaption() {
 
 namespace {
 
+// How far past a text's advances its ink is looked for, in the font
+// selected into `dc`.
+int inkReach(HDC dc) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return 2 * metrics.tmAveCharWidth;
+}
+
 // How wide `text` is in the font selected into `dc`: the room its characters
 // advance by, or, where the system's rasteriser draws a face wider than that
 // (Wine's Tahoma at 14 pixels inks 3 pixels past its advances), the ink, so
@@ -75,7 +83,7 @@ int drawnWidth(HDC dc, const std::wstring& text) {
         return 0;
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    const int width = advance.cx + 2 * metrics.tmAveCharWidth;
+    const int width = advance.cx + inkReach(dc);
     const int height = metrics.tmHeight;
     BITMAPINFO image{};
     image.bmiHeader.biSize = sizeof image.bmiHeader;
@@ -115,17 +123,15 @@ int drawnWidth(HDC dc, const std::wstring& text) {
 }
 
 // Whether `text` in the font selected into `dc` is drawn wider than `room`.
-// Its ink reaches at least as far as its advances and is looked for no
-// further than two average characters past them, so only a text that ends
-// that near `room` is drawn to see: a wrapped label asks this of every word.
+// Its drawn width lies between its advances and the ink's reach past them,
+// so only a text that ends that near `room` is drawn to see: a wrapped label
+// asks this of every word.
 bool drawnWiderThan(HDC dc, const std::wstring& text, int room) {
     SIZE advance{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &advance);
     if (advance.cx > room)
         return true;
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    if (advance.cx + 2 * metrics.tmAveCharWidth <= room)
+    if (advance.cx + inkReach(dc) <= room)
         return false;
     return drawnWidth(dc, text) > room;
 }
