@@ -200,7 +200,8 @@ int TCustomListBox::RowAt(LPARAM point) const {
 
 void TCustomListBox::ShowRows(const std::vector<std::string>& rows) const {
     const HWND list = Handle();
-    if (!list)
+    // An empty list given no rows: nothing to draw again.
+    if (!list || (rows.empty() && SendMessageW(list, LB_GETCOUNT, 0, 0) == 0))
         return;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
@@ -551,9 +552,19 @@ filenames::FolderListing TDirectoryListBox::read(const std::string& folder) cons
 }
 
 void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFiles) {
+    std::vector<TFolderRow> rows = filenames::folderRows(directory_, std::move(listing.subfolders));
+    const HWND list = Handle();
+    // Rows the list already shows stay as they are, highlight and scroll
+    // position too: filling it again would only draw it once more, as after
+    // the start in a folder without subfolders.
+    if (list && rows == rows_ &&
+        SendMessageW(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows_.size())) {
+        stale_ = false;
+        finishShowing(std::move(listing.files), handFiles);
+        return;
+    }
     // The same folder read again keeps the highlighted row, where it is still
     // listed, and the scroll position.
-    const HWND list = Handle();
     const bool again = list && !stale_ && directoryRow_ >= 0 &&
                        static_cast<std::size_t>(directoryRow_) < rows_.size() &&
                        rows_[static_cast<std::size_t>(directoryRow_)].path == directory_;
@@ -563,7 +574,7 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFi
     const LRESULT top = again ? SendMessageW(list, LB_GETTOPINDEX, 0, 0) : 0;
     const int across = again ? GetScrollPos(list, SB_HORZ) : 0;
 
-    rows_ = filenames::folderRows(directory_, std::move(listing.subfolders));
+    rows_ = std::move(rows);
     stale_ = false;
     // The list's own folder is the last of the open rows, the way down to it.
     directoryRow_ = static_cast<int>(std::ranges::count_if(rows_, &TFolderRow::open)) - 1;
@@ -581,10 +592,14 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFi
         highlightDirectory();
         fitRowsSideways();
     }
+    finishShowing(std::move(listing.files), handFiles);
+}
+
+void TDirectoryListBox::finishShowing(std::vector<std::string> files, bool handFiles) {
     sys::setWorkingFolder(directory_);
     watch();
     if (fileList_ && handFiles)
-        fileList_->showFiles(directory_, std::move(listing.files));
+        fileList_->showFiles(directory_, std::move(files));
 }
 
 void TDirectoryListBox::showRows() const {
@@ -942,11 +957,8 @@ bool TDriveComboBox::Asking() const {
 }
 
 void TDriveComboBox::Loaded() {
-    // Letters and types only: cheap, and no disk is woken.
+    // Letters only: no disk is woken.
     roots_ = sys::driveRoots();
-    types_.clear();
-    for (const std::string& root : roots_)
-        types_.push_back(GetDriveTypeW(win32::wide(root).c_str()));
     std::vector<std::string> labels;
     for (int index = 0; index < static_cast<int>(roots_.size()); ++index)
         labels.push_back(labelOf(index));
@@ -963,7 +975,9 @@ std::string TDriveComboBox::labelOf(int index) const {
         return name.empty() ? letter : letter + " " + name;
     }
     case sys::DriveAnswers<std::string>::State::silent:
-        return letter + " [" + driveTypeName(types_.at(static_cast<std::size_t>(index))) + "]";
+        // Asked only now: a drive that does not answer is rare, and every
+        // question costs the start.
+        return letter + " [" + driveTypeName(GetDriveTypeW(win32::wide(root).c_str())) + "]";
     default:
         return letter;
     }

@@ -191,6 +191,9 @@ private:
     // Shows `listing` of directory_, which becomes the working folder and the
     // folder watched, and hands its files on to the file list unless told not to.
     void showFolder(filenames::FolderListing listing, bool handFiles = true);
+    // What follows once the rows show directory_: the working folder, the
+    // watch, the files.
+    void finishShowing(std::vector<std::string> files, bool handFiles);
     // Lets a reading in the background go: a folder opened meanwhile wins.
     void dropReading();
     // Puts the names of rows_ in the system's list.
@@ -319,8 +322,6 @@ private:
     int driveHolding(const std::string& folder) const;
 
     std::vector<std::string> roots_;
-    // The system's type of each drive (DRIVE_FIXED, DRIVE_REMOTE, ...).
-    std::vector<UINT> types_;
     sys::DriveQuestions questions_;
     std::chrono::milliseconds bound_;
     sys::DriveAnswers<std::string> names_;

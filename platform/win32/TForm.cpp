@@ -11,6 +11,7 @@ constexpr wchar_t windowClass[] = L"TolvaneForm";
 
 // The scale-aware functions exist from Windows 10 on; before, the whole
 // system has one scale.
+using GetDpiForSystemFunction = UINT(WINAPI*)();
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
@@ -22,15 +23,23 @@ template <typename Function> Function user32Function(const char* name) {
                : nullptr;
 }
 
-UINT dpiOf(HWND window) {
-    static const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-    if (getDpiForWindow)
-        if (const UINT dpi = getDpiForWindow(window))
+UINT systemDpi() {
+    static const auto getDpiForSystem = user32Function<GetDpiForSystemFunction>("GetDpiForSystem");
+    if (getDpiForSystem)
+        if (const UINT dpi = getDpiForSystem())
             return dpi;
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+UINT dpiOf(HWND window) {
+    static const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    if (getDpiForWindow)
+        if (const UINT dpi = getDpiForWindow(window))
+            return dpi;
+    return systemDpi();
 }
 
 // The side of the system's icons of `metric` (SM_CXICON, SM_CXSMICON) on a
@@ -84,6 +93,12 @@ TForm::~TForm() {
 // the window's scale, each taken from the image drawn nearest that size
 // rather than stretched from a small one.
 void TForm::setIcons() {
+    // The class's icons have the sizes of the system's scale: a window at
+    // that scale shows them as they are, and each icon given to a window
+    // costs the window server a copy of its pixels.
+    if (!bigIcon_ && !smallIcon_ && iconSide(SM_CXICON, dpi_) == GetSystemMetrics(SM_CXICON) &&
+        iconSide(SM_CXSMICON, dpi_) == GetSystemMetrics(SM_CXSMICON))
+        return;
     const HINSTANCE program = GetModuleHandleW(nullptr);
     const auto load = [&](int metric) {
         const int side = iconSide(metric, dpi_);
@@ -177,18 +192,25 @@ SIZE TForm::frameSize() const {
 
 void TForm::Loaded() {
     registerWindowClass();
+    // Made at its size for the system's scale, which is the scale of the
+    // screen it opens on unless that screen has its own; only then is it
+    // sized again.
+    dpi_ = systemDpi();
+    const SIZE designed = frameSize();
     handle_ = CreateWindowExW(0, windowClass, win32::wide(caption_).c_str(), style(), CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                              CW_USEDEFAULT, designed.cx, designed.cy, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     if (!handle_)
         return;
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
-    dpi_ = dpiOf(handle_);
+    if (const UINT dpi = dpiOf(handle_); dpi != dpi_) {
+        dpi_ = dpi;
+        const SIZE size = frameSize();
+        SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     setIcons();
-    const SIZE size = frameSize();
-    SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     int id = 1;
     for (TControl* control : controls_)

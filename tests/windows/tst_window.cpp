@@ -761,6 +761,41 @@ TEST_F(WindowTest, WhereControlsOverlapTheLaterLiesAbove) {
     EXPECT_GT(overlaps, 0);
 }
 
+namespace {
+
+// The width of the icon of `kind` (ICON_BIG, ICON_SMALL) that the title bar
+// or the task switcher shows for `window`: the one given to the window, or
+// else its class's; 0 for none.
+int shownIconWidth(HWND window, int kind) {
+    auto icon =
+        reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, static_cast<WPARAM>(kind), 0));
+    if (!icon)
+        icon = reinterpret_cast<HICON>(
+            GetClassLongPtrW(window, kind == ICON_BIG ? GCLP_HICON : GCLP_HICONSM));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return 0;
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    return mask.bmWidth;
+}
+
+} // namespace
+
+// At the system's scale the window shows the program's icon at the sizes the
+// system shows icons.
+TEST_F(WindowTest, IconsHaveTheSystemsSizes) {
+    rememberWincmdIni("C:\\nowhere\\WINCMD.INI");
+    auto form = startWindow();
+    for (const auto& [kind, metric] :
+         {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}})
+        EXPECT_EQ(shownIconWidth(form->Handle(), kind), GetSystemMetrics(metric))
+            << "icon of kind " << kind;
+}
+
 // Moved to a screen of twice the scale, the window keeps its designed
 // proportions: the client area, every control but the labels (which take
 // their caption's size) and every font grow with the scale.
@@ -777,18 +812,9 @@ TEST_F(WindowTest, AtTwiceTheScaleEverythingIsTwiceAsLarge) {
     EXPECT_EQ(form->Dpi(), 192u);
     // The icons the title bar and the task switcher show, at the new scale.
     for (const auto& [kind, metric] :
-         {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
-        const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, static_cast<WPARAM>(kind), 0));
-        ASSERT_NE(icon, nullptr) << "no icon of kind " << kind;
-        ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP mask{};
-        GetObjectW(info.hbmMask, sizeof mask, &mask);
-        DeleteObject(info.hbmMask);
-        if (info.hbmColor)
-            DeleteObject(info.hbmColor);
-        EXPECT_EQ(mask.bmWidth, 2 * GetSystemMetrics(metric)) << "icon of kind " << kind;
-    }
+         {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}})
+        EXPECT_EQ(shownIconWidth(window, kind), 2 * GetSystemMetrics(metric))
+            << "icon of kind " << kind;
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 2 * windowrows::clientWidth);
