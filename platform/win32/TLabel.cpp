@@ -8,11 +8,40 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// Measures text in a font as the screen draws it, with no window: a label is
+// measured before its window is made, so that the window is made at its
+// size and with its text, and no call to the window server goes to it.
+class MeasuringDc {
+public:
+    explicit MeasuringDc(HFONT font)
+        : dc_(CreateCompatibleDC(nullptr))
+        , oldFont_(dc_ ? SelectObject(dc_, font) : nullptr) {}
+    MeasuringDc(const MeasuringDc&) = delete;
+    MeasuringDc& operator=(const MeasuringDc&) = delete;
+    ~MeasuringDc() {
+        if (!dc_)
+            return;
+        SelectObject(dc_, oldFont_);
+        DeleteDC(dc_);
+    }
+
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+    HGDIOBJ oldFont_;
+};
+
+} // namespace
+
 HWND TLabel::CreateWindowHandle(HWND parent, int id) {
+    shown_ = shownText();
     // No "&" mnemonics: a caption may be a file name. The system never
     // breaks lines itself: it would break after a hyphen too. SS_NOTIFY: the
     // pointer resting on it reaches its tooltip.
-    return MakeChild(L"STATIC", L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, parent, id);
+    return MakeChild(L"STATIC", shown_, SS_NOPREFIX | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, parent, id);
 }
 
 void TLabel::Rescale() {
@@ -171,10 +200,10 @@ std::vector<std::wstring> linesOf(const std::wstring& text, int room, Wider&& wi
 // them, never cut.
 TLabel::Layout TLabel::layout() const {
     Layout shown{win32::wide(caption_), Scaled(Width())};
-    if (!wordWrap_ || !Handle())
+    if (!wordWrap_)
         return shown;
-    const HDC dc = GetDC(Handle());
-    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    const MeasuringDc measuring(FontHandle());
+    const HDC dc = measuring.get();
     const auto widerThan = [dc](const std::wstring& piece, int room) {
         return drawnWiderThan(dc, piece, room);
     };
@@ -197,8 +226,6 @@ TLabel::Layout TLabel::layout() const {
         shown.width = wide;
         lines = linesOf(shown.text, wide, widerThan);
     }
-    SelectObject(dc, oldFont);
-    ReleaseDC(Handle(), dc);
     shown.text.clear();
     for (const std::wstring& line : lines)
         shown.text += (shown.text.empty() ? L"" : L"\r\n") + line;
@@ -224,9 +251,8 @@ void TLabel::setCaption(const std::string& caption) {
 }
 
 SIZE TLabel::measure() const {
-    const HWND label = Handle();
-    const HDC dc = GetDC(label);
-    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    const MeasuringDc measuring(FontHandle());
+    const HDC dc = measuring.get();
     // Measured as the system draws it, so that the size fits the ink.
     const std::wstring text = win32::wide(caption_.empty() ? std::string(" ") : caption_);
     RECT bounds{0, 0, Scaled(Width()), 0};
@@ -235,8 +261,6 @@ SIZE TLabel::measure() const {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds, format);
     const int calculated = static_cast<int>(bounds.right - bounds.left);
     const int width = wordWrap_ ? calculated : std::max(calculated, drawnWidth(dc, text));
-    SelectObject(dc, oldFont);
-    ReleaseDC(label, dc);
     return {caption_.empty() ? 0 : width, bounds.bottom - bounds.top};
 }
 
@@ -265,8 +289,6 @@ int TLabel::pushedRight(const RECT& bounds) const {
 
 RECT TLabel::DeviceBounds() const {
     RECT bounds = TControl::DeviceBounds();
-    if (!Handle())
-        return bounds;
     OffsetRect(&bounds, pushedRight(bounds) - bounds.left, 0);
     if (!autoSize_) {
         if (wordWrap_)
