@@ -193,12 +193,22 @@ std::vector<std::wstring> linesOf(const std::wstring& text, int room, Wider&& wi
 
 } // namespace
 
+TLabel::Measured TLabel::measured() const {
+    return {caption_, Font(), Owner().Dpi(), Width(), Height(), autoSize_, wordWrap_};
+}
+
 // With WordWrap the label's lines break at spaces only, so that
 // "Double-click" stays whole: the system would break after a hyphen too. A
 // label of fixed size whose lines need more rows at its width than its height
 // holds (a face wider than the designed one) is made just wide enough for
 // them, never cut.
 TLabel::Layout TLabel::layout() const {
+    if (Measured now = measured(); !layout_ || layout_->first != now)
+        layout_.emplace(std::move(now), workOutLayout());
+    return layout_->second;
+}
+
+TLabel::Layout TLabel::workOutLayout() const {
     Layout shown{win32::wide(caption_), Scaled(Width())};
     if (!wordWrap_)
         return shown;
@@ -251,6 +261,12 @@ void TLabel::setCaption(const std::string& caption) {
 }
 
 SIZE TLabel::measure() const {
+    if (Measured now = measured(); !size_ || size_->first != now)
+        size_.emplace(std::move(now), workOutSize());
+    return size_->second;
+}
+
+SIZE TLabel::workOutSize() const {
     const MeasuringDc measuring(FontHandle());
     const HDC dc = measuring.get();
     // Measured as the system draws it, so that the size fits the ink.

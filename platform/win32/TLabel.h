@@ -2,7 +2,9 @@
 
 #include "TControl.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 // A line of text. With AutoSize on (the default) it is as large as its
 // caption needs, and never smaller than the design: a long caption runs past
@@ -46,10 +48,28 @@ private:
         int width;
     };
     Layout layout() const;
+    Layout workOutLayout() const;
     void showCutCaption();
     int pushedRight(const RECT& bounds) const;
     // The caption's size in the label's font at the present scale.
     SIZE measure() const;
+    SIZE workOutSize() const;
+
+    // What a layout and a size are worked out for. Measuring draws text, and
+    // a label is asked for both several times while its window is made and
+    // placed: each is worked out once for what it depends on.
+    struct Measured {
+        std::string caption;
+        TFont font;
+        UINT dpi;
+        int width;
+        int height;
+        bool autoSize;
+        bool wordWrap;
+
+        friend bool operator==(const Measured&, const Measured&) = default;
+    };
+    Measured measured() const;
 
     std::string caption_;
     // The text the system's window has now.
@@ -59,4 +79,6 @@ private:
     bool transparent_ = false;
     // The tooltip that shows a cut caption; made when first needed.
     HWND tip_ = nullptr;
+    mutable std::optional<std::pair<Measured, Layout>> layout_;
+    mutable std::optional<std::pair<Measured, SIZE>> size_;
 };
