@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ranges>
 #include <span>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <windows.h>
 #include <winternl.h>
@@ -360,16 +363,23 @@ enum class NoDraft {
     Failed,       // the system's error is the last error
 };
 
+// With the right to delete it: the draft is renamed into the file's place
+// through the handle it was written by, with no second opening.
 Handle createDraft(const std::wstring& name, DWORD attributes) {
-    return Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    return Handle(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
 }
 
-// The new content in the draft beside the file, flushed to the disk; or why
-// there is none (and then nothing is left of it).
-std::variant<std::wstring, NoDraft> writeDraft(const std::wstring& path,
-                                               std::span<const std::string_view> pieces,
-                                               DWORD attributes) {
+// The new content, flushed to the disk, and still open.
+struct Draft {
+    std::wstring name;
+    Handle file;
+};
+
+// The new content in the draft beside the file; or why there is none (and
+// then nothing is left of it).
+std::variant<Draft, NoDraft>
+writeDraft(const std::wstring& path, std::span<const std::string_view> pieces, DWORD attributes) {
     std::wstring name = draftOf(path);
     Handle draft = createDraft(name, attributes);
     if (!draft.isOpen()) {
@@ -390,9 +400,9 @@ std::variant<std::wstring, NoDraft> writeDraft(const std::wstring& path,
     }
     const bool whole = writeAll(draft.get(), pieces) && ::FlushFileBuffers(draft.get());
     const DWORD error = ::GetLastError();
-    draft = Handle();
     if (whole)
-        return name;
+        return Draft{std::move(name), std::move(draft)};
+    draft = Handle();
     ::DeleteFileW(name.c_str());
     ::SetLastError(error);
     return NoDraft::Failed;
@@ -533,28 +543,58 @@ bool replacementKeepsTheFile() {
     return windows;
 }
 
-// Puts the draft in the file's place, and creates a missing file with a move
-// that never replaces a file made meanwhile. The draft is gone afterwards,
-// whatever happened.
-std::optional<Failure> putInPlace(const LockedFile::State& state, const std::wstring& draft) {
+// The kernel's name of a full Win32 path ("C:\x", "\\server\share\x",
+// "\\?\C:\x"), which a rename through a handle takes: "\??\C:\x".
+std::wstring kernelNameOf(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
+        return L"\\??\\" + path.substr(4);
+    if (path.starts_with(L"\\\\"))
+        return L"\\??\\UNC\\" + path.substr(2);
+    return L"\\??\\" + path;
+}
+
+// Gives the open `file` the name `path`, over a file of that name only when
+// `replacing`: one rename, as a move is, without opening the file again.
+bool renameTo(HANDLE file, const std::wstring& path, bool replacing) {
+    const std::wstring name = kernelNameOf(path);
+    const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+    // The name runs on past the end of the structure, which holds its first character.
+    std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes +
+                                  sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replacing;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, name.c_str(), nameBytes + sizeof(wchar_t));
+    return ::SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                        static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+// Puts the draft in the file's place, and creates a missing file with a
+// rename that never replaces a file made meanwhile. The draft is gone
+// afterwards, whatever happened.
+std::optional<Failure> putInPlace(const LockedFile::State& state, Draft draft) {
     const bool replacing = state.read.has_value();
     const bool systemReplaces = replacing && replacementKeepsTheFile();
-    // A move over a file that another program holds open is refused as
+    // The system's replacement opens the draft itself.
+    if (systemReplaces)
+        draft.file = Handle();
+    // A rename over a file that another program holds open is refused as
     // access denied; so is ReplaceFileW for a user who may write but not
     // delete the file, for which waiting helps nothing.
     const bool moved = tryThroughHolds(
         [&] {
             if (systemReplaces)
-                return ::ReplaceFileW(state.path.c_str(), draft.c_str(), nullptr, 0, nullptr,
+                return ::ReplaceFileW(state.path.c_str(), draft.name.c_str(), nullptr, 0, nullptr,
                                       nullptr) != FALSE;
-            const DWORD how = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
-            return ::MoveFileExW(draft.c_str(), state.path.c_str(), how) != FALSE;
+            return renameTo(draft.file.get(), state.path, replacing);
         },
         !systemReplaces);
     if (moved)
         return std::nullopt;
     const DWORD error = ::GetLastError();
-    ::DeleteFileW(draft.c_str());
+    draft.file = Handle();
+    ::DeleteFileW(draft.name.c_str());
     if (!state.read && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
         return Failure::ChangedMeanwhile;
     return failureOf(error);
@@ -635,18 +675,19 @@ std::optional<Failure> LockedFile::replace(std::span<const std::string_view> pie
         return Failure::ReadOnly;
     if (state.read && state.read->links > 1)
         return rewriteInPlace(state, pieces);
-    const auto draft = writeDraft(state.path, pieces, attributes & keptAttributes);
+    auto draft = writeDraft(state.path, pieces, attributes & keptAttributes);
     if (const NoDraft* none = std::get_if<NoDraft>(&draft)) {
         if (*none == NoDraft::FolderClosed && state.read)
             return rewriteInPlace(state, pieces);
         return *none == NoDraft::FolderClosed ? Failure::NoPermission : lastFailure();
     }
-    const std::wstring& name = std::get<std::wstring>(draft);
+    Draft& made = std::get<Draft>(draft);
     if (changedSinceRead(state)) {
-        ::DeleteFileW(name.c_str());
+        made.file = Handle();
+        ::DeleteFileW(made.name.c_str());
         return Failure::ChangedMeanwhile;
     }
-    const auto failure = putInPlace(state, name);
+    const auto failure = putInPlace(state, std::move(made));
     // A user given the right to write this file but not to delete it (a
     // grant on the file alone) may not replace it, but may still write it.
     if (failure == Failure::NoPermission && state.read)
