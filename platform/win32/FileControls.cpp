@@ -1,6 +1,7 @@
 #include "FileControls.h"
 
 #include "Folders.h"
+#include "MeasuringDc.h"
 #include "MessageBox.h"
 #include "Paths.h"
 #include "TApplication.h"
@@ -838,12 +839,32 @@ void TCustomComboBox::Rescale() {
 
 RECT TCustomComboBox::DeviceBounds() const {
     RECT bounds = TControl::DeviceBounds();
+    // Before the box is made its rows are as high as its font's lines, as
+    // the system makes them; it is made as high as it opens.
+    int rowHeight = 0;
     if (Handle()) {
-        const auto rowHeight = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0));
-        if (rowHeight > 0)
-            bounds.bottom += droppedRows * rowHeight + 2;
+        rowHeight = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0));
+    } else {
+        const MeasuringDc measuring(FontHandle());
+        TEXTMETRICW metrics{};
+        if (measuring.get() && GetTextMetricsW(measuring.get(), &metrics))
+            rowHeight = metrics.tmHeight;
     }
+    if (rowHeight > 0)
+        bounds.bottom += droppedRows * rowHeight + 2;
     return bounds;
+}
+
+// A closed box is as high as its selection field, and keeps the height it
+// opens to apart: the box has its bounds when it stands where they put it and
+// was last given them.
+bool TCustomComboBox::HasBounds(const RECT& bounds) const {
+    RECT closed;
+    GetWindowRect(Handle(), &closed);
+    MapWindowPoints(nullptr, GetParent(Handle()), reinterpret_cast<POINT*>(&closed), 2);
+    const RECT& placed = PlacedBounds();
+    return closed.left == bounds.left && closed.top == bounds.top &&
+           closed.right == bounds.right && EqualRect(&placed, &bounds);
 }
 
 void TCustomComboBox::setItems(std::vector<std::string> items) {

@@ -244,6 +244,7 @@ protected:
     HWND CreateWindowHandle(HWND parent, int id) override;
     // The box and, below it, the room its list opens into.
     RECT DeviceBounds() const override;
+    bool HasBounds(const RECT& bounds) const override;
 
     void setItems(std::vector<std::string> items);
     void setItemText(int index, const std::string& text);

@@ -72,6 +72,7 @@ HWND TControl::MakeChild(const wchar_t* className, const std::wstring& text, DWO
     // Made where the design puts it: each call to the system costs the start.
     // WS_CLIPSIBLINGS: a control never paints over one created after it.
     const RECT bounds = DeviceBounds();
+    placed_ = bounds;
     return CreateWindowExW(
         exStyle, className, text.c_str(), style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
         bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
@@ -84,12 +85,17 @@ void TControl::Rescale() {
     const bool shown = IsWindowVisible(owner_.Handle());
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), shown);
     const RECT bounds = DeviceBounds();
+    if (!HasBounds(bounds))
+        SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    placed_ = bounds;
+}
+
+bool TControl::HasBounds(const RECT& bounds) const {
     RECT now;
     GetWindowRect(handle_, &now);
     MapWindowPoints(nullptr, owner_.Handle(), reinterpret_cast<POINT*>(&now), 2);
-    if (!EqualRect(&now, &bounds))
-        SetWindowPos(handle_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return EqualRect(&now, &bounds) != FALSE;
 }
 
 // The names are handed to the system's accessibility service only when an

@@ -93,6 +93,11 @@ protected:
     // The control's rectangle in the owner's client area, in device pixels;
     // a control that sizes itself may make it larger than the design's.
     virtual RECT DeviceBounds() const;
+    // Whether the system's window has `bounds` already, so that it need not
+    // be placed again.
+    virtual bool HasBounds(const RECT& bounds) const;
+    // The bounds the system's window was last given.
+    const RECT& PlacedBounds() const { return placed_; }
 
 private:
     // Every message of the control's window passes here first: the window
@@ -103,6 +108,7 @@ private:
     void describeForAssistiveTechnology();
 
     TForm& owner_;
+    RECT placed_{};
     std::string name_;
     int left_ = 0;
     int top_ = 0;

@@ -953,6 +953,33 @@ TEST_F(FileControls, RowsHaveTheDesignHeightsAtTheWindowsScale) {
     }
 }
 
+// Closed, each box has its designed height; open, it shows all its entries,
+// up to eight.
+TEST_F(FileControls, BoxesKeepTheirHeightAndOpenToTheirEntries) {
+    const auto browser = browse();
+    for (const TCustomComboBox* box : {static_cast<TCustomComboBox*>(browser->Filter),
+                                       static_cast<TCustomComboBox*>(browser->Drives)}) {
+        const HWND handle = box->Handle();
+        RECT closed;
+        GetWindowRect(handle, &closed);
+        EXPECT_EQ(closed.bottom - closed.top,
+                  MulDiv(box->Height(), static_cast<int>(browser->Dpi()), USER_DEFAULT_SCREEN_DPI))
+            << box->Name();
+        COMBOBOXINFO parts{};
+        parts.cbSize = sizeof parts;
+        ASSERT_TRUE(GetComboBoxInfo(handle, &parts)) << box->Name();
+        SendMessageW(handle, CB_SHOWDROPDOWN, TRUE, 0);
+        RECT list;
+        GetClientRect(parts.hwndList, &list);
+        SendMessageW(handle, CB_SHOWDROPDOWN, FALSE, 0);
+        const auto rowHeight = static_cast<int>(SendMessageW(handle, CB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(rowHeight, 0) << box->Name();
+        ASSERT_GT(box->Count(), 0) << box->Name();
+        EXPECT_EQ(list.bottom / rowHeight, std::min(box->Count(), 8))
+            << box->Name() << ": " << list.bottom << " pixels";
+    }
+}
+
 TEST_F(FileControls, EveryControlIsATabStop) {
     const auto browser = browse();
     for (const TControl* control : browser->Controls())
