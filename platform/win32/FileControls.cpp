@@ -861,7 +861,7 @@ RECT TCustomComboBox::DeviceBounds() const {
 bool TCustomComboBox::HasBounds(const RECT& bounds) const {
     RECT closed;
     GetWindowRect(Handle(), &closed);
-    MapWindowPoints(nullptr, GetParent(Handle()), reinterpret_cast<POINT*>(&closed), 2);
+    MapWindowPoints(nullptr, Owner().Handle(), reinterpret_cast<POINT*>(&closed), 2);
     const RECT& placed = PlacedBounds();
     return closed.left == bounds.left && closed.top == bounds.top &&
            closed.right == bounds.right && EqualRect(&placed, &bounds);

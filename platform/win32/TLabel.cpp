@@ -164,6 +164,15 @@ std::vector<std::wstring> linesOf(const std::wstring& text, int room, Wider&& wi
     return lines;
 }
 
+// What `memory` holds for `key`, worked out by `work` when it holds nothing
+// yet or holds it for another key.
+template <typename Key, typename Value, typename Work>
+const Value& remembered(std::optional<std::pair<Key, Value>>& memory, Key key, Work&& work) {
+    if (!memory || memory->first != key)
+        memory.emplace(std::move(key), work());
+    return memory->second;
+}
+
 } // namespace
 
 TLabel::Measured TLabel::measured() const {
@@ -176,9 +185,7 @@ TLabel::Measured TLabel::measured() const {
 // holds (a face wider than the designed one) is made just wide enough for
 // them, never cut.
 TLabel::Layout TLabel::layout() const {
-    if (Measured now = measured(); !layout_ || layout_->first != now)
-        layout_.emplace(std::move(now), workOutLayout());
-    return layout_->second;
+    return remembered(layout_, measured(), [this] { return workOutLayout(); });
 }
 
 TLabel::Layout TLabel::workOutLayout() const {
@@ -234,9 +241,7 @@ void TLabel::setCaption(const std::string& caption) {
 }
 
 SIZE TLabel::measure() const {
-    if (Measured now = measured(); !size_ || size_->first != now)
-        size_.emplace(std::move(now), workOutSize());
-    return size_->second;
+    return remembered(size_, measured(), [this] { return workOutSize(); });
 }
 
 SIZE TLabel::workOutSize() const {

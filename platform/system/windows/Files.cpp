@@ -376,6 +376,12 @@ struct Draft {
     Handle file;
 };
 
+// Lets the draft go and removes it: its content is not to be put in place.
+void discard(Draft& draft) {
+    draft.file = Handle();
+    ::DeleteFileW(draft.name.c_str());
+}
+
 // The new content in the draft beside the file; or why there is none (and
 // then nothing is left of it).
 std::variant<Draft, NoDraft>
@@ -593,8 +599,7 @@ std::optional<Failure> putInPlace(const LockedFile::State& state, Draft draft) {
     if (moved)
         return std::nullopt;
     const DWORD error = ::GetLastError();
-    draft.file = Handle();
-    ::DeleteFileW(draft.name.c_str());
+    discard(draft);
     if (!state.read && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
         return Failure::ChangedMeanwhile;
     return failureOf(error);
@@ -683,8 +688,7 @@ std::optional<Failure> LockedFile::replace(std::span<const std::string_view> pie
     }
     Draft& made = std::get<Draft>(draft);
     if (changedSinceRead(state)) {
-        made.file = Handle();
-        ::DeleteFileW(made.name.c_str());
+        discard(made);
         return Failure::ChangedMeanwhile;
     }
     const auto failure = putInPlace(state, std::move(made));
