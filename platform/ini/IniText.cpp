@@ -68,10 +68,24 @@ bool comparesSixteenAtATime() {
 }
 
 // Where `c` first stands from `at` on, or where fewer than sixteen bytes are
-// left before `to`.
+// left before `to`. Eight blocks are tried per step, their results joined
+// before the one branch: a step per block spends more on the loop than on
+// comparing, and the file is read at the memory's speed only this way.
 [[gnu::target("sse2")]] std::size_t skipSixteensWithout(std::string_view text, char c,
                                                         std::size_t at, std::size_t to) {
     const __m128i pattern = _mm_set1_epi8(c);
+    constexpr std::size_t step = 8 * sizeof(__m128i);
+    for (; at + step <= to; at += step) {
+        __m128i hits = _mm_setzero_si128();
+#pragma GCC unroll 8
+        for (std::size_t offset = 0; offset < step; offset += sizeof(__m128i)) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + offset));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, pattern));
+        }
+        if (_mm_movemask_epi8(hits) != 0)
+            break;
+    }
     for (; at + sizeof(__m128i) <= to; at += sizeof(__m128i)) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)); hits != 0)

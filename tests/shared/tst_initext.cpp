@@ -229,6 +229,26 @@ TEST(KeyLineWithoutEquals, HoldsNoValueSoAnEmptyOneIsWritten) {
     EXPECT_EQ(ini::withValue("[s]\r\nk\r\n", "s", "k", ""), "[s]\r\nk=\r\n");
 }
 
+// Large files are searched many bytes at a time; a byte must be found
+// wherever it stands against those steps, at the start, inside or at the end
+// of one, in a step's tail, and also once the text starts off their bounds.
+TEST(SearchingLargeText, FindsAByteAtEveryPlace) {
+    constexpr std::size_t length = 300;
+    for (std::size_t skipped = 0; skipped < 3; ++skipped) {
+        const std::string plain(length, 'x');
+        EXPECT_FALSE(ini::holdsNulBytes(std::string_view(plain).substr(skipped)));
+        for (std::size_t at = skipped; at < length; ++at) {
+            std::string text = plain;
+            text[at] = '\0';
+            EXPECT_TRUE(ini::holdsNulBytes(std::string_view(text).substr(skipped))) << at;
+        }
+    }
+    for (std::size_t filler = 0; filler < length; ++filler) {
+        const std::string text = std::string(filler, 'x') + "\n[s]\nk=v\n";
+        EXPECT_EQ(ini::findValue(text, "s", "k"), "v") << filler;
+    }
+}
+
 struct ValueRow {
     const char* name;
     std::string value;
