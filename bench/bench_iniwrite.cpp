@@ -1,5 +1,6 @@
-// Writing IconLib into a 1 MiB WINCMD.INI against copying the same file,
-// measured in the same run, and the peak extra memory of one write.
+// Writing IconLib into a 1 MiB WINCMD.INI against copying the same file and
+// against the least atomic replace of it, measured by turns in the same run,
+// and the peak extra memory of one write.
 
 #include "IniEngine.h"
 #include "WincmdIni.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -57,6 +59,7 @@ struct Fixture {
     std::string folder;
     std::string original;
     std::string copy;
+    std::string replaced;
     std::string contents;
 
     Fixture() {
@@ -64,12 +67,15 @@ struct Fixture {
         folder = ::mkdtemp(name);
         original = folder + "/WINCMD.INI";
         copy = folder + "/copy.ini";
+        replaced = folder + "/replaced.ini";
         contents = makeWincmdIni();
         std::ofstream(original, std::ios::binary) << contents;
+        std::ofstream(replaced, std::ios::binary) << contents;
     }
     ~Fixture() {
         std::remove(original.c_str());
         std::remove(copy.c_str());
+        std::remove(replaced.c_str());
         ::rmdir(folder.c_str());
     }
 };
@@ -79,11 +85,7 @@ Fixture& fixture() {
     return instance;
 }
 
-// The baseline: the least any program does to put a new copy of the file on
-// the disk. One read of the whole file into a buffer of its size, one write,
-// one flush: no stream and no copying byte by byte, so that the engine is
-// held to the disk's own cost and not to a slow library's.
-void copyFile(const std::string& from, const std::string& to) {
+std::string readWhole(const std::string& from) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat facts {};
     if (in < 0 || ::fstat(in, &facts) != 0)
@@ -92,15 +94,41 @@ void copyFile(const std::string& from, const std::string& to) {
     if (::read(in, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
         ::close(in) != 0)
         std::abort();
+    return bytes;
+}
+
+void writeWhole(const std::string& to, const std::string& bytes) {
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || ::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
         ::fsync(out) != 0 || ::close(out) != 0)
         std::abort();
 }
 
+// The first baseline: the least any program does to put a new copy of the
+// file on the disk. One read of the whole file into a buffer of its size, one
+// write, one flush: no stream and no copying byte by byte, so that the engine
+// is held to the disk's own cost and not to a slow library's. A crash during
+// it leaves a half-written file.
 void BM_CopyFile(benchmark::State& state) {
     for (auto _ : state)
-        copyFile(fixture().original, fixture().copy);
+        writeWhole(fixture().copy, readWhole(fixture().original));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
+}
+
+// The second: the least a program does to replace the file so that a crash
+// leaves the old content or the new one, and the new one once it is done:
+// the copy goes to a file beside it, reaches the disk, takes the file's name,
+// and the folder's new entry reaches the disk too.
+void BM_LeastAtomicReplace(benchmark::State& state) {
+    const std::string& replaced = fixture().replaced;
+    const std::string draft = replaced + ".draft";
+    for (auto _ : state) {
+        writeWhole(draft, readWhole(fixture().original));
+        const int folder = ::open(fixture().folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (::rename(draft.c_str(), replaced.c_str()) != 0 || folder < 0 || ::fsync(folder) != 0 ||
+            ::close(folder) != 0)
+            std::abort();
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
 }
 
@@ -115,21 +143,35 @@ void BM_WriteIconLib(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
 }
 
-BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WriteIconLib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeastAtomicReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteIconLib)->Unit(benchmark::kMillisecond);
 
-// Collects each benchmark's time per iteration, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps the time on the clock of each repetition of each benchmark, for the
+// ratios at the end: a write waits for the disk, which the process's own
+// time would leave out.
+class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
     }
-    double seconds(const std::string& name) const { return seconds_.at(name); }
+
+    // Zero for a benchmark left out by the command line's filter.
+    double medianTime(const std::string& name) const {
+        const auto found = times_.find(name);
+        if (found == times_.end() || found->second.empty())
+            return 0.0;
+        std::vector<double> times = found->second;
+        const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+        std::nth_element(times.begin(), middle, times.end());
+        return *middle;
+    }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, std::vector<double>> times_;
 };
 
 // Peak heap in use during one write beyond what was in use before it, from
@@ -144,13 +186,25 @@ std::size_t peakExtraMemoryOfOneWrite() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // By turns unless told otherwise, so that a slower moment of the machine
+    // falls on all alike: the command line's own flags come last and win.
+    std::vector<char*> arguments{argv[0], const_cast<char*>("--benchmark_repetitions=15"),
+                                 const_cast<char*>("--benchmark_enable_random_interleaving=true"),
+                                 const_cast<char*>("--benchmark_min_time=0.15")};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+    RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ratio = reporter.seconds("BM_WriteIconLib/min_time:2.000") /
-                         reporter.seconds("BM_CopyFile/min_time:2.000");
-    std::cout << "\nwrite IconLib / copy of the same " << fixture().contents.size()
-              << "-byte WINCMD.INI: " << ratio << " (target: at most 1.0)\n";
+    const double write = reporter.medianTime("BM_WriteIconLib");
+    const double copy = reporter.medianTime("BM_CopyFile");
+    const double replace = reporter.medianTime("BM_LeastAtomicReplace");
+    if (write > 0 && copy > 0)
+        std::cout << "\nwrite IconLib / copy of the same " << fixture().contents.size()
+                  << "-byte WINCMD.INI: " << write / copy << " (target: at most 1.0)\n";
+    if (write > 0 && replace > 0)
+        std::cout << "write IconLib / the least atomic replace of the same file: "
+                  << write / replace << " (target: at most 1.1)\n";
     const double extra = static_cast<double>(peakExtraMemoryOfOneWrite());
     std::cout << "peak extra memory of one write / file size: "
               << extra / static_cast<double>(fixture().contents.size())
