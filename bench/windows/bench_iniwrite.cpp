@@ -1,9 +1,10 @@
 // Writing IconLib into a 1 MiB WINCMD.INI with the engine's Windows half,
 // against copying the same file with the Windows API (read it, write it,
-// flush it), and against the system's own WritePrivateProfileStringA, which
-// the file manager itself writes with, changing the same key in a file of
-// the same content. Measured by turns in the same run so that all meet the
-// same machine. Prints the median time of each and the ratios.
+// flush it), against the least atomic replace of it, and against the
+// system's own WritePrivateProfileStringA, which the file manager itself
+// writes with, changing the same key in a file of the same content.
+// Measured by turns in the same run so that all meet the same machine.
+// Prints the median time of each and the ratios.
 
 #include "IniEngine.h"
 #include "WincmdIni.h"
@@ -50,6 +51,17 @@ void copyFile(const std::wstring& from, const std::wstring& to) {
     writeWhole(to, bytes);
 }
 
+// The second: the least any program does to replace the file so that a
+// crash leaves the old content or the new one: the copy goes to a file
+// beside it, reaches the disk, and takes the file's name in one move.
+void replaceFile(const std::wstring& from, const std::wstring& to) {
+    const std::wstring draft = to + L".draft";
+    copyFile(from, draft);
+    if (!::MoveFileExW(draft.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        fail("MoveFileExW");
+}
+
 void flush(const std::wstring& name) {
     const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -90,9 +102,11 @@ int main() {
         fail("CreateDirectoryW");
     const std::wstring original = folder + L"\\WINCMD.INI";
     const std::wstring copy = folder + L"\\copy.ini";
+    const std::wstring replaced = folder + L"\\replaced.ini";
     const std::wstring profile = folder + L"\\profile.ini";
     const std::string contents = makeWincmdIni();
     writeWhole(original, contents);
+    writeWhole(replaced, contents);
     writeWhole(profile, contents);
     const std::string name = utf8Of(original);
     const std::string profileName = utf8Of(profile); // ASCII: the path of a temporary folder
@@ -100,11 +114,13 @@ int main() {
     // By turns, so that a slower moment of the machine falls on both alike.
     constexpr int rounds = 200;
     std::vector<double> copies;
+    std::vector<double> replaces;
     std::vector<double> writes;
     std::vector<double> profileWrites;
     bool red = false;
     for (int round = 0; round < rounds; ++round) {
         copies.push_back(millisecondsOf([&] { copyFile(original, copy); }));
+        replaces.push_back(millisecondsOf([&] { replaceFile(original, replaced); }));
         // Alternating values, so that every write changes the file.
         red = !red;
         const char* value =
@@ -122,19 +138,25 @@ int main() {
         flush(profile);
     }
     ::DeleteFileW(copy.c_str());
+    ::DeleteFileW(replaced.c_str());
     ::DeleteFileW(profile.c_str());
     ::DeleteFileW(original.c_str());
     ::RemoveDirectoryW(folder.c_str());
 
     const double copyMs = median(copies);
+    const double replaceMs = median(replaces);
     const double writeMs = median(writes);
     const double profileMs = median(profileWrites);
     std::printf("%d rounds on a %zu-byte WINCMD.INI, medians:\n", rounds, contents.size());
     std::printf("  copy of the file (read, write, flush):  %8.3f ms\n", copyMs);
+    std::printf("  least atomic replace (copy beside, move):%7.3f ms\n", replaceMs);
     std::printf("  write IconLib into it:                  %8.3f ms\n", writeMs);
     std::printf("  WritePrivateProfileStringA, same key:   %8.3f ms\n", profileMs);
     std::printf("write IconLib / copy of the same 1 MiB WINCMD.INI: %.2f (target: at most 1.2)\n",
                 writeMs / copyMs);
+    std::printf("write IconLib / the least atomic replace of the same file: %.2f (target: at most "
+                "1.1)\n",
+                writeMs / replaceMs);
     std::printf("write IconLib / WritePrivateProfileStringA changing the same key: %.2f (target: "
                 "at most 1.0)\n",
                 writeMs / profileMs);
