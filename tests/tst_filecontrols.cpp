@@ -966,6 +966,28 @@ private slots:
             QCOMPARE(fileList.ItemIndex(), -1);
     }
 
+    // A list on its way to the screen watches its folders only once it is
+    // painted; what changed in them before that is read then all the same.
+    void changesBeforeTheFirstPaintingAreRead() {
+        QVERIFY(makeFolder(path("shown")));
+        QVERIFY(makeFile(path("shown/a.icl")));
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        TFileListBox fileList;
+        fileList.setMask("*.icl");
+        folders.setFileList(&fileList);
+        QVERIFY(folders.setDirectory(path("shown")));
+        QCOMPARE(listed(fileList), QStringList{"a.icl"});
+
+        QVERIFY(makeFile(path("shown/new.icl")));
+        QVERIFY(makeFolder(path("shown/sub")));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+
+        QTRY_COMPARE_WITH_TIMEOUT(listed(fileList), (QStringList{"a.icl", "new.icl"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), path("shown")),
+                                  QStringList{"sub"}, 10000);
+    }
+
     void aBurstOfChangesIsReadOnce() {
         QVERIFY(makeFolder(path("shown")));
         Shown<TDirectoryListBox> shown;

@@ -494,7 +494,7 @@ void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFi
         scrollToDirectoryName();
     }
     sys::setWorkingFolder(directory_);
-    watch();
+    watchWhenPainted();
     if (fileList_ && handFiles)
         fileList_->showFiles(directory_, std::move(listing.files));
 }
@@ -512,13 +512,19 @@ void TDirectoryListBox::scrollToDirectoryName() {
         std::clamp(rowEnd - viewport()->width(), 0, std::max(nameStart, 0)));
 }
 
-void TDirectoryListBox::watch() {
+std::vector<std::string> TDirectoryListBox::foldersToWatch() const {
     // The folder for what it holds; its parent for the folder itself, whose
     // renaming its own watch does not report.
-    QStringList folders{QFile::decodeName(QByteArray::fromStdString(directory_))};
-    const std::string parent = paths::parentFolder(directory_);
-    if (parent != directory_)
-        folders << QFile::decodeName(QByteArray::fromStdString(parent));
+    std::vector<std::string> folders{directory_};
+    if (std::string parent = paths::parentFolder(directory_); parent != directory_)
+        folders.push_back(std::move(parent));
+    return folders;
+}
+
+void TDirectoryListBox::watch() {
+    QStringList folders;
+    for (const std::string& folder : foldersToWatch())
+        folders << QFile::decodeName(QByteArray::fromStdString(folder));
     const QStringList watched = watcher_->directories();
     if (QSet<QString>(watched.begin(), watched.end()) ==
         QSet<QString>(folders.begin(), folders.end()))
@@ -528,6 +534,52 @@ void TDirectoryListBox::watch() {
     // A folder that cannot be watched (no inotify watch left, a name the
     // toolkit cannot carry) is still shown, read again whenever it is opened.
     watcher_->addPaths(folders);
+}
+
+namespace {
+
+// To the nanosecond where the file system keeps it; a folder that cannot be
+// asked has the least time.
+std::vector<std::filesystem::file_time_type>
+changeTimesOf(const std::vector<std::string>& folders) {
+    std::vector<std::filesystem::file_time_type> times;
+    for (const std::string& folder : folders) {
+        std::error_code unanswered;
+        times.push_back(std::filesystem::last_write_time(folder, unanswered));
+    }
+    return times;
+}
+
+} // namespace
+
+// Watching a folder makes the system mark every name it keeps of the folder
+// (the parent's watch costs milliseconds where it is busy, a home folder or
+// /tmp): a list on its way to the screen is painted first and watches after.
+// A change meanwhile shows in the folders' times of change, and is read then.
+void TDirectoryListBox::watchWhenPainted() {
+    if (painted_ || !isVisible()) {
+        unwatchedSince_.reset();
+        watch();
+        return;
+    }
+    unwatchedSince_ = changeTimesOf(foldersToWatch());
+}
+
+void TDirectoryListBox::paintEvent(QPaintEvent* event) {
+    TCustomListBox::paintEvent(event);
+    if (std::exchange(painted_, true) || !unwatchedSince_)
+        return;
+    // Once the window's painting is done and on the screen.
+    QTimer::singleShot(0, this, &TDirectoryListBox::watchAfterPainting);
+}
+
+void TDirectoryListBox::watchAfterPainting() {
+    if (!unwatchedSince_)
+        return;
+    const auto before = *std::exchange(unwatchedSince_, std::nullopt);
+    watch();
+    if (changeTimesOf(foldersToWatch()) != before && !settle_->isActive())
+        settle_->start();
 }
 
 filenames::FolderListing TDirectoryListBox::readNearest(std::string& folder) const {

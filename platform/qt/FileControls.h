@@ -17,10 +17,12 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 
 class QFileSystemWatcher;
 class QTimer;
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,12 +110,12 @@ private:
 // read shows the way down to it and is reported once the event loop runs.
 //
 // The lists follow the disk: the folder shown and its parent are watched
-// (inotify, through QFileSystemWatcher), and a change read again after a
-// short pause, so that a burst of changes, a copy of a thousand files, costs
-// a few readings. The
-// highlighted folder, the selected file and the scroll positions stay where
-// their entries remain. A folder that vanishes while shown gives way to the
-// nearest folder above it that can still be read.
+// (inotify, through QFileSystemWatcher) from the list's first painting on,
+// and a change read again after a short pause, so that a burst of changes, a
+// copy of a thousand files, costs a few readings. The highlighted folder,
+// the selected file and the scroll positions stay where their entries
+// remain. A folder that vanishes while shown gives way to the nearest folder
+// above it that can still be read.
 //
 // The list scrolls sideways so that its own folder's name is in view, however
 // deep the folder lies.
@@ -163,6 +165,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -178,7 +181,12 @@ private:
     // Shows `listing` of directory_, which becomes the working folder and the
     // folder watched, and hands its files on to the file list unless told not to.
     void showFolder(filenames::FolderListing listing, bool handFiles = true);
+    // The folder and its parent, which the watch covers.
+    std::vector<std::string> foldersToWatch() const;
     void watch();
+    // Watches at once, or once the list has first been painted (see there).
+    void watchWhenPainted();
+    void watchAfterPainting();
     // Reads `folder`, or, when it is gone, the nearest folder above it that
     // can be read, which `folder` then names.
     filenames::FolderListing readNearest(std::string& folder) const;
@@ -195,6 +203,10 @@ private:
     // The row of directory_, highlighted while no other folder is being opened.
     int directoryRow_ = -1;
     bool stale_ = true;
+    bool painted_ = false;
+    // While the watch waits for the first painting: when the folders to
+    // watch last changed before it.
+    std::optional<std::vector<std::filesystem::file_time_type>> unwatchedSince_;
     filenames::FolderReading reading_;
     QString fileListName_;
     QPointer<TFileListBox> fileList_;
