@@ -1289,8 +1289,12 @@ private slots:
 
         QCOMPARE(drives.itemData(1, Qt::ToolTipRole).toString(), pathOf(longFolder));
         QCOMPARE(drives.itemData(0, Qt::ToolTipRole).toString(), QString("/"));
-        QVERIFY2(drives.view()->minimumWidth() >= drives.fontMetrics().horizontalAdvance(longLabel),
+        drives.show();
+        drives.showPopup();
+        QVERIFY(drives.view()->isVisible());
+        QVERIFY2(drives.view()->width() >= drives.fontMetrics().horizontalAdvance(longLabel),
                  "the list of drives is narrower than its longest entry");
+        drives.hidePopup();
     }
 
     // --- The filter and the links -------------------------------------------

@@ -703,16 +703,12 @@ void TDriveComboBox::setDrives(std::vector<TDrive> drives) {
     drivesRead_ = true;
     browsedDrive_ = -1;
     clear();
-    int widest = 0;
+    // The list opens as wide as its widest entry, as every combo box's does;
+    // the box itself shortens its text.
     for (const TDrive& drive : drives_) {
         addItem(drive.label);
         setItemData(count() - 1, displayName(drive.root), Qt::ToolTipRole);
-        widest = std::max(widest, view()->fontMetrics().horizontalAdvance(drive.label));
     }
-    // The list opens wide enough for every entry; the box itself shortens its text.
-    const int margins =
-        2 * (view()->frameWidth() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
-    view()->setMinimumWidth(widest + margins + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setCurrentIndex(-1);
     followDirectory(dirList_ ? dirList_->Directory() : sys::workingFolder());
 }
