@@ -6,8 +6,6 @@
 #include <QFontInfo>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace {
 
 // Greedy breaking at runs of spaces; the spaces at a break are dropped, and a
@@ -39,20 +37,13 @@ QStringList linesBrokenAtSpaces(const QString& text, const QFontMetrics& metrics
 
 // Whether Qt draws `font` bold from a regular face. It emboldens such a face
 // by an amount that does not grow with the scale factor, so that bold looks
-// regular at a scale factor of 2. The font database knows the faces of the
-// family the regular text is drawn in without loading any: asking for the
-// bold font's own face would make Qt build it only to learn its weight, and
-// the label never draws with it.
+// regular at a scale factor of 2.
 bool isBoldFromRegularFace(const QFont& font) {
     if (!font.bold())
         return false;
-    QFont regular = font;
-    regular.setBold(false);
-    const QString family = QFontInfo(regular).family();
-    const QStringList styles = QFontDatabase::styles(family);
-    return !styles.isEmpty() && std::ranges::none_of(styles, [&family](const QString& style) {
-        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
-    });
+    const QFontInfo face(font);
+    const int weight = QFontDatabase::weight(face.family(), face.styleName());
+    return weight >= 0 && weight < QFont::DemiBold;
 }
 
 } // namespace
