@@ -1,6 +1,7 @@
 #include "FileControls.h"
 
 #include "FileNames.h"
+#include "FolderGlyph.h"
 #include "Folders.h"
 #include "MessageBox.h"
 #include "NameText.h"
@@ -15,9 +16,12 @@
 #include <QEvent>
 #include <QFileSystemWatcher>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -121,6 +125,48 @@ private:
 };
 
 using filenames::FolderRow;
+
+// The folder glyph as an icon: drawn whenever it is painted, at the size and
+// on the pixels of whatever it is painted on, so that it is sharp at every
+// scale factor and costs nothing until then.
+class FolderGlyphEngine : public QIconEngine {
+public:
+    explicit FolderGlyphEngine(bool open)
+        : open_(open) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        using glyphs::folderGlyphGrid;
+        // The grid's points fall on the device's own pixels.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int logicalSide = std::min(rect.width(), rect.height());
+        const int side = qRound(logicalSide * ratio);
+        const QPointF corner = QRectF(rect).center() - QPointF(logicalSide, logicalSide) / 2;
+        const auto colour = [](glyphs::Colour c) {
+            return QColor(c.red, c.green, c.blue);
+        };
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.5);
+        painter->setPen(
+            QPen(colour(glyphs::folderOutline), std::max(1, side / folderGlyphGrid) / ratio));
+        for (const glyphs::Shape& shape : glyphs::folderGlyph(open_)) {
+            QPolygonF polygon;
+            for (const glyphs::GridPoint point : shape.points)
+                polygon << corner + QPointF(qRound(point.x * side / qreal(folderGlyphGrid)),
+                                            qRound(point.y * side / qreal(folderGlyphGrid))) /
+                                        ratio;
+            painter->setBrush(colour(shape.fill));
+            painter->drawPolygon(polygon);
+        }
+        painter->restore();
+    }
+
+    QIconEngine* clone() const override { return new FolderGlyphEngine(open_); }
+
+private:
+    bool open_;
+};
 
 class FolderModel : public QAbstractListModel {
 public:
@@ -299,8 +345,8 @@ void TFileListBox::showEvent(QShowEvent* event) {
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     : TCustomListBox(parent)
-    , model_(new FolderModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                             style()->standardIcon(QStyle::SP_DirClosedIcon), this))
+    , model_(new FolderModel(QIcon(new FolderGlyphEngine(true)),
+                             QIcon(new FolderGlyphEngine(false)), this))
     , delegate_(new RowDelegate(16, 8, this))
     , watcher_(new QFileSystemWatcher(this))
     , settle_(new QTimer(this))

@@ -1,5 +1,6 @@
 #include "FileControls.h"
 
+#include "FolderGlyph.h"
 #include "Folders.h"
 #include "MeasuringDc.h"
 #include "MessageBox.h"
@@ -15,20 +16,19 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <initializer_list>
 #include <optional>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // A folder list steps this far in, in pixels of the design, for each level.
 constexpr int indentStep = 8;
-// Folder glyphs are drawn on a grid of this many design pixels a side.
-constexpr int glyphGrid = 16;
+// Folder glyphs are drawn this many design pixels a side, one to a pixel of their grid.
+constexpr int glyphGrid = glyphs::folderGlyphGrid;
 // A drop-down list opens this many rows deep before it scrolls.
 constexpr int droppedRows = 8;
 
@@ -123,28 +123,25 @@ constexpr std::chrono::milliseconds answerAtOnce{200};
 constexpr UINT answerTimer = 0x7D01;
 constexpr UINT answerTimerPeriod = 50;
 
-// A folder glyph in `cell` (a square): a closed folder, or an open one with
-// its front flap folded down. Drawn from points on a 16 by 16 grid, so that
-// it keeps its shape at every scale.
+// A folder glyph in `cell` (a square), closed or open.
 void drawFolderGlyph(HDC dc, const RECT& cell, bool open) {
+    using glyphs::folderGlyphGrid;
     const int side = cell.right - cell.left;
-    const auto at = [&](int x, int y) {
-        return POINT{cell.left + MulDiv(x, side, glyphGrid), cell.top + MulDiv(y, side, glyphGrid)};
+    const auto colour = [](glyphs::Colour c) {
+        return RGB(c.red, c.green, c.blue);
     };
-    const HPEN outline = CreatePen(PS_SOLID, std::max(1, side / glyphGrid), RGB(128, 96, 0));
+    const HPEN outline =
+        CreatePen(PS_SOLID, std::max(1, side / folderGlyphGrid), colour(glyphs::folderOutline));
     const HGDIOBJ oldPen = SelectObject(dc, outline);
     const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
-    const auto polygon = [&](COLORREF fill, std::initializer_list<POINT> points) {
-        SetDCBrushColor(dc, fill);
-        Polygon(dc, std::data(points), static_cast<int>(points.size()));
-    };
-    if (open) {
-        polygon(RGB(224, 176, 48),
-                {at(1, 3), at(6, 3), at(7, 5), at(12, 5), at(12, 14), at(1, 14)});
-        polygon(RGB(255, 232, 144), {at(4, 8), at(15, 8), at(12, 14), at(1, 14)});
-    } else {
-        polygon(RGB(255, 214, 90),
-                {at(1, 3), at(6, 3), at(7, 5), at(15, 5), at(15, 14), at(1, 14)});
+    for (const glyphs::Shape& shape : glyphs::folderGlyph(open)) {
+        std::vector<POINT> points;
+        points.reserve(shape.points.size());
+        for (const glyphs::GridPoint point : shape.points)
+            points.push_back({cell.left + MulDiv(point.x, side, folderGlyphGrid),
+                              cell.top + MulDiv(point.y, side, folderGlyphGrid)});
+        SetDCBrushColor(dc, colour(shape.fill));
+        Polygon(dc, points.data(), static_cast<int>(points.size()));
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
