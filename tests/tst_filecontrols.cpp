@@ -15,7 +15,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -563,6 +565,45 @@ private slots:
         QCOMPARE(icon(0), icon(depth));
         QVERIFY(icon(depth) != icon(depth + 1));
         QCOMPARE(icon(depth + 1), icon(depth + 4));
+    }
+
+    // The folder glyph is drawn on the pixels it is painted on: at a scale
+    // factor of 2 its 16 design pixels are 32, each shape in its own colour
+    // where the grid puts it, and nothing outside it.
+    void folderGlyphsAreDrawnAtEveryScale_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QPoint>("inside"); // on the glyph's 16 by 16 grid
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("closed folder") << false << QPoint(8, 10) << QColor(255, 214, 90);
+        QTest::newRow("open folder, its back") << true << QPoint(3, 6) << QColor(224, 176, 48);
+        QTest::newRow("open folder, its flap") << true << QPoint(8, 11) << QColor(255, 232, 144);
+    }
+
+    void folderGlyphsAreDrawnAtEveryScale() {
+        QFETCH(bool, open);
+        QFETCH(QPoint, inside);
+        QFETCH(QColor, fill);
+        QVERIFY(makeFolder(path("shown")));
+        QVERIFY(makeFolder(path("shown/sub")));
+        TDirectoryListBox list;
+        QVERIFY(list.setDirectory(path("shown")));
+        const QAbstractItemModel& model = *list.model();
+        const int row = rowOfPath(model, open ? path("shown") : path("shown/sub"));
+        QVERIFY(row >= 0);
+        const QIcon glyph = model.index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+
+        for (const int scale : {1, 2}) {
+            QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                glyph.paint(&painter, QRect(0, 0, 16, 16));
+            }
+            QCOMPARE(image.pixelColor(inside * scale + QPoint(scale / 2, scale / 2)), fill);
+            QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+            QCOMPARE(image.pixelColor(16 * scale - 1, 0).alpha(), 0);
+        }
     }
 
     void folderListAtTheRoot() {
