@@ -5,6 +5,7 @@
 // random order), so that the state of the machine weighs on both alike; the
 // ratio of their median times is printed last.
 
+#include "ByTurns.h"
 #include "FileControls.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,52 +107,21 @@ void readdirWithSuffixTest(benchmark::State& state) {
 }
 BENCHMARK(readdirWithSuffixTest)->Unit(benchmark::kMillisecond);
 
-// Keeps the time of each repetition of each benchmark, for the ratio at the
-// end: the process's own time, which other programs' load on a shared machine
-// does not stretch as it does the time on the clock.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double medianTime(const std::string& name) const {
-        const auto found = times_.find(name);
-        if (found == times_.end() || found->second.empty())
-            return 0.0;
-        std::vector<double> times = found->second;
-        const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-        std::nth_element(times.begin(), middle, times.end());
-        return *middle;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int applicationArgc = 1;
     QApplication application(applicationArgc, argv);
-    // By turns unless told otherwise: the command line's own flags come last and win.
-    std::vector<char*> arguments{argv[0], const_cast<char*>("--benchmark_repetitions=15"),
-                                 const_cast<char*>("--benchmark_enable_random_interleaving=true"),
-                                 const_cast<char*>("--benchmark_min_time=0.1")};
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
+    bench::initializeByTurns(argc, argv, "0.1");
 
     folder = makeFolder();
     if (folder.empty()) {
         std::perror("bench_filelist: cannot create the folder");
         return 1;
     }
-    RecordingReporter reporter;
+    // Listing waits for nothing but the processor: its own time is steadier.
+    bench::RecordingReporter reporter(bench::Timing::Process);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

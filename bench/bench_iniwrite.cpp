@@ -2,6 +2,7 @@
 // against the least atomic replace of it, measured by turns in the same run,
 // and the peak extra memory of one write.
 
+#include "ByTurns.h"
 #include "IniEngine.h"
 #include "WincmdIni.h"
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -147,33 +147,6 @@ BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeastAtomicReplace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteIconLib)->Unit(benchmark::kMillisecond);
 
-// Keeps the time on the clock of each repetition of each benchmark, for the
-// ratios at the end: a write waits for the disk, which the process's own
-// time would leave out.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Zero for a benchmark left out by the command line's filter.
-    double medianTime(const std::string& name) const {
-        const auto found = times_.find(name);
-        if (found == times_.end() || found->second.empty())
-            return 0.0;
-        std::vector<double> times = found->second;
-        const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-        std::nth_element(times.begin(), middle, times.end());
-        return *middle;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times_;
-};
-
 // Peak heap in use during one write beyond what was in use before it, from
 // the counting allocator below.
 std::size_t peakExtraMemoryOfOneWrite() {
@@ -186,15 +159,9 @@ std::size_t peakExtraMemoryOfOneWrite() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // By turns unless told otherwise, so that a slower moment of the machine
-    // falls on all alike: the command line's own flags come last and win.
-    std::vector<char*> arguments{argv[0], const_cast<char*>("--benchmark_repetitions=15"),
-                                 const_cast<char*>("--benchmark_enable_random_interleaving=true"),
-                                 const_cast<char*>("--benchmark_min_time=0.15")};
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
-    RecordingReporter reporter;
+    bench::initializeByTurns(argc, argv, "0.15");
+    // A write waits for the disk, which the process's own time would leave out.
+    bench::RecordingReporter reporter(bench::Timing::Clock);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double write = reporter.medianTime("BM_WriteIconLib");
     const double copy = reporter.medianTime("BM_CopyFile");
