@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QMap>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include <cmath>
 #include <cstring>
 
 #include <sys/inotify.h>
@@ -196,6 +198,10 @@ private slots:
     void tabOrder();
     void boldLabelsLookBoldAtAnyScale_data();
     void boldLabelsLookBoldAtAnyScale();
+    void autoSizedLabelsHoldTheirCaptionsWhole_data();
+    void autoSizedLabelsHoldTheirCaptionsWhole();
+    void wrappedCaptionsBreakAtSpacesOnly_data();
+    void wrappedCaptionsBreakAtSpacesOnly();
     void everyControlIsNamedForScreenReaders();
     void closingEndsTheProgramWithoutWriting();
     void startingFolderAndDrivesAreReadOnce();
@@ -693,6 +699,112 @@ void MainWindowTest::boldLabelsLookBoldAtAnyScale() {
                                 .arg(boldInk)
                                 .arg(regularInk)));
     }
+}
+
+void MainWindowTest::autoSizedLabelsHoldTheirCaptionsWhole_data() {
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("scale factor 1") << 1.0;
+    QTest::newRow("scale factor 1.5") << 1.5;
+    QTest::newRow("scale factor 2") << 2.0;
+}
+
+void MainWindowTest::autoSizedLabelsHoldTheirCaptionsWhole() {
+    QFETCH(qreal, scale);
+    rememberWincmdIni("/nowhere/WINCMD.INI");
+    auto form = startWindow();
+    QVERIFY(form);
+    int measured = 0;
+    for (TLabel* label : form->findChildren<TLabel*>()) {
+        if (!label->AutoSize() || label->wordWrap() || label->Caption().empty())
+            continue;
+        ++measured;
+        const QSize hint = label->sizeHint();
+        QVERIFY2(label->width() >= hint.width() && label->height() >= hint.height(),
+                 qPrintable(label->objectName()));
+        // The same caption drawn with room to spare: all its ink lies within
+        // the size the label takes, bold strokes and letter spacing included.
+        TLabel twin(form.get());
+        twin.setFont(label->font());
+        twin.setAutoSize(false);
+        twin.setTransparent(true);
+        twin.setGeometry(QRect(label->pos(), hint * 2 + QSize(20, 20)));
+        twin.setCaption(label->Caption());
+        twin.Loaded();
+        QImage image(twin.size() * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        twin.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 255)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY2(!ink.isEmpty(), qPrintable(label->objectName()));
+        QVERIFY2(ink.right() < hint.width() * scale && ink.bottom() < hint.height() * scale,
+                 qPrintable(QStringLiteral("%1: ink reaches %2, %3 of a %4 by %5 label")
+                                .arg(label->objectName())
+                                .arg(ink.right() / scale)
+                                .arg(ink.bottom() / scale)
+                                .arg(hint.width())
+                                .arg(hint.height())));
+    }
+    // Label1, Label3 and the five on the right, the bold one among them.
+    QCOMPARE(measured, 7);
+}
+
+void MainWindowTest::wrappedCaptionsBreakAtSpacesOnly_data() {
+    QTest::addColumn<QString>("caption");
+    // The label is as wide as this text, plus `extra` pixels.
+    QTest::addColumn<QString>("widthOf");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<QStringList>("lines");
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* widthOf;
+        int extra;
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {"a line exactly as wide as the label",
+         "one two three",
+         "one two",
+         0,
+         {"one two", "three"}},
+        {"a pixel short of it", "one two three", "one two", -1, {"one", "two", "three"}},
+        {"the whole caption fits", "one two three", "one two three", 0, {"one two three"}},
+        {"spaces between words stay, those at a break go",
+         "one   two    three",
+         "one   two",
+         1,
+         {"one   two", "three"}},
+        {"a word wider than the label keeps a line of its own",
+         "Double-click it",
+         "Double",
+         0,
+         {"Double-click", "it"}},
+        {"spaces before the first word", "  one two", "one", 0, {"one", "two"}},
+        {"spaces only", "   ", "one", 0, {}},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << QString(row.caption) << QString(row.widthOf) << row.extra
+                                << row.lines;
+}
+
+void MainWindowTest::wrappedCaptionsBreakAtSpacesOnly() {
+    QFETCH(QString, caption);
+    QFETCH(QString, widthOf);
+    QFETCH(int, extra);
+    QFETCH(QStringList, lines);
+    QWidget window;
+    TLabel label(&window);
+    label.setWordWrap(true);
+    label.setAutoSize(false);
+    label.setCaption(caption.toStdString());
+    label.Loaded();
+    const qreal width = QFontMetricsF(label.font()).horizontalAdvance(widthOf);
+    label.resize(int(std::ceil(width)) + extra, 100);
+    QCOMPARE(label.WrappedLines(), lines);
 }
 
 void MainWindowTest::everyControlIsNamedForScreenReaders() {

@@ -5,14 +5,27 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 // Greedy breaking at runs of spaces; the spaces at a break are dropped, and a
-// word wider than the label keeps a line of its own.
-QStringList linesBrokenAtSpaces(const QString& text, const QFontMetrics& metrics, int width) {
+// word wider than the label keeps a line of its own. The caption is laid out
+// once: a line's width is the distance between its ends on that one line.
+QStringList linesBrokenAtSpaces(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine whole = layout.createLine();
+    layout.endLayout();
+    const auto widthOf = [&whole](qsizetype from, qsizetype to) {
+        return whole.cursorToX(int(to)) - whole.cursorToX(int(from));
+    };
     QStringList lines;
-    QString line;
+    qsizetype lineStart = -1;
+    qsizetype lineEnd = 0;
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype wordStart = at;
@@ -21,29 +34,41 @@ QStringList linesBrokenAtSpaces(const QString& text, const QFontMetrics& metrics
         qsizetype wordEnd = text.indexOf(' ', wordStart);
         if (wordEnd < 0)
             wordEnd = text.size();
-        const QString spacedWord = text.mid(at, wordEnd - at);
-        if (line.isEmpty() || metrics.horizontalAdvance(line + spacedWord) <= width) {
-            line += line.isEmpty() ? text.mid(wordStart, wordEnd - wordStart) : spacedWord;
-        } else {
-            lines << line;
-            line = text.mid(wordStart, wordEnd - wordStart);
+        if (wordStart == wordEnd)
+            break;
+        if (lineStart >= 0 && widthOf(lineStart, wordEnd) > width) {
+            lines << text.mid(lineStart, lineEnd - lineStart);
+            lineStart = -1;
         }
+        if (lineStart < 0)
+            lineStart = wordStart;
+        lineEnd = wordEnd;
         at = wordEnd;
     }
-    if (!line.isEmpty())
-        lines << line;
+    if (lineStart >= 0)
+        lines << text.mid(lineStart, lineEnd - lineStart);
     return lines;
 }
 
 // Whether Qt draws `font` bold from a regular face. It emboldens such a face
 // by an amount that does not grow with the scale factor, so that bold looks
-// regular at a scale factor of 2.
+// regular at a scale factor of 2. The font database knows the faces of the
+// family the regular text is drawn in without loading any; the bold font's
+// own face is never built, since such a label is drawn in the regular one.
 bool isBoldFromRegularFace(const QFont& font) {
     if (!font.bold())
         return false;
-    const QFontInfo face(font);
-    const int weight = QFontDatabase::weight(face.family(), face.styleName());
-    return weight >= 0 && weight < QFont::DemiBold;
+    QFont regular = font;
+    regular.setBold(false);
+    const QString family = QFontInfo(regular).family();
+    const QStringList styles = QFontDatabase::styles(family);
+    return !styles.isEmpty() && std::ranges::none_of(styles, [&family](const QString& style) {
+        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    });
+}
+
+bool isOneLine(const QString& text) {
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QChar::LineSeparator);
 }
 
 } // namespace
@@ -92,8 +117,28 @@ void TLabel::showCutCaption() {
     setToolTip(window()->rect().contains(inWindow) ? QString() : text());
 }
 
+QSize TLabel::sizeHint() const {
+    // The caption as paintEvent draws it, laid out once; QLabel lays it out
+    // three times for its hints, and in the bold face even where the caption
+    // is drawn in the regular one.
+    if (wordWrap() || !isOneLine(text()))
+        return QLabel::sizeHint();
+    // The font's descent is rounded at the window's own pixel size: drawn at
+    // a scale factor above 1, descenders reach up to a pixel below it.
+    const QFontMetricsF metrics(drawnFont());
+    const qreal width = metrics.horizontalAdvance(text()) + overstrikeWidth();
+    const qreal height = metrics.height() + 1;
+    return QSize(int(std::ceil(width)), int(std::ceil(height))).grownBy(contentsMargins());
+}
+
 QStringList TLabel::WrappedLines() const {
-    return linesBrokenAtSpaces(text(), fontMetrics(), width());
+    return linesBrokenAtSpaces(text(), drawnFont(), width() - overstrikeWidth());
+}
+
+QFont TLabel::drawnFont() const {
+    QFont face = font();
+    face.setBold(face.bold() && !overstruck_);
+    return face;
 }
 
 void TLabel::moveEvent(QMoveEvent* event) {
@@ -111,10 +156,8 @@ void TLabel::paintEvent(QPaintEvent* event) {
         return QLabel::paintEvent(event);
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    QFont face = font();
-    face.setBold(face.bold() && !overstruck_);
-    painter.setFont(face);
-    const QFontMetrics metrics = fontMetrics();
+    painter.setFont(drawnFont());
+    const QFontMetrics metrics = painter.fontMetrics();
     const QStringList lines = wordWrap() ? WrappedLines() : QStringList{text()};
     int baseline = metrics.ascent();
     for (const QString& line : lines) {

@@ -39,6 +39,8 @@ public:
     // The lines a word-wrapped label shows at its present width.
     QStringList WrappedLines() const;
 
+    QSize sizeHint() const override;
+
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +49,10 @@ protected:
 private:
     void fitCaption();
     void showCutCaption();
+    // The face the caption is drawn in, and the pixel the second stroke of an
+    // overstruck caption adds.
+    QFont drawnFont() const;
+    int overstrikeWidth() const { return overstruck_ ? 1 : 0; }
 
     bool autoSize_ = true;
     // Bold drawn from the regular face, twice, one pixel apart.
