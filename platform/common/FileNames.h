@@ -44,6 +44,10 @@ private:
 // in case by their bytes, so that the order is total and never changes.
 bool lessIgnoringAsciiCase(std::string_view left, std::string_view right);
 
+// Sorts `names`, none of which holds a NUL byte, in the order of
+// lessIgnoringAsciiCase, as a listing comes.
+void sortNames(std::vector<std::string>& names);
+
 // What a folder holds for a file browser, each list in the order of
 // lessIgnoringAsciiCase. A symbolic link counts as what it leads to; a
 // dangling link, a device or a pipe is neither a folder nor a file.

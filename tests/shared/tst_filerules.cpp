@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -337,6 +339,30 @@ TEST(FolderListing, ComesInTheOrderOfNamesIgnoringAsciiCase) {
     std::ranges::sort(folders, filenames::lessIgnoringAsciiCase);
     EXPECT_EQ(listing.files, files);
     EXPECT_EQ(listing.subfolders, folders);
+}
+
+// The sort agrees with the order itself on names built to meet its hard
+// cases: long runs of bytes alike past eight and sixteen of them, names that
+// end where another goes on, names equal but for case, bytes beyond ASCII.
+TEST(SortingNames, AgreesWithTheOrderOfNamesIgnoringAsciiCase) {
+    const char* const pieces[] = {"a",     "A",     "b",        "_", "0",    "9",
+                                  "icons", "ICONS", "\xC3\xA9", "~", ".icl", "libraries-"};
+    std::mt19937 random(20261219);
+    std::uniform_int_distribution<std::size_t> pieceCount(0, 9);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    Names names;
+    for (int i = 0; i < 4000; ++i) {
+        std::string name;
+        for (std::size_t count = pieceCount(random); count > 0; --count)
+            name += pieces[piece(random)];
+        names.push_back(name);
+    }
+    for (Names sample : {Names{}, Names{"only"}, names}) {
+        Names expected = sample;
+        std::ranges::sort(expected, filenames::lessIgnoringAsciiCase);
+        filenames::sortNames(sample);
+        EXPECT_EQ(sample, expected);
+    }
 }
 
 // Which subfolders a folder list shows, by the marks Windows gives them, as
