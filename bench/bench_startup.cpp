@@ -10,8 +10,9 @@
 //   - the Tolvane window once more, started in a folder of 20,000 .icl files
 //     instead of an empty one.
 //
-// Every program is started as a fresh process, by turns, in the same run;
-// medians are printed, and each ratio on a line of its own.
+// Every program is started as a fresh process, by turns in an order drawn
+// anew each round, in the same run; medians are printed, and each ratio on a
+// line of its own.
 
 #include "FileControls.h"
 #include "FirstPaint.h"
@@ -210,12 +211,12 @@ int main(int argc, char** argv) {
     start(plainForm, nullptr, empty.path());
     start(self, "tolvane", empty.path());
     start(self, "tolvane", full.path());
-    for (int round = 0; round < rounds; ++round) {
-        bare.add(start(self, "bare", empty.path()));
-        plain.add(start(plainForm, nullptr, empty.path()));
-        tolvane.add(start(self, "tolvane", empty.path()));
-        tolvaneFull.add(start(self, "tolvane", full.path()));
-    }
+    startup::byTurns(rounds, {
+                                 [&] { bare.add(start(self, "bare", empty.path())); },
+                                 [&] { plain.add(start(plainForm, nullptr, empty.path())); },
+                                 [&] { tolvane.add(start(self, "tolvane", empty.path())); },
+                                 [&] { tolvaneFull.add(start(self, "tolvane", full.path())); },
+                             });
 
     std::printf("start-up until the window is first painted, from a fresh process,"
                 " median of %d each:\n",

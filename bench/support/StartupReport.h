@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,21 @@ struct Series {
     bool listed() const { return !listedTimes.empty() && listedTimes.size() == times.size(); }
     double listedTime() const { return median(listedTimes); }
 };
+
+// Calls each of `starts` once a round, in a new order each round, so that
+// no program always follows the same one: what that one leaves behind in the
+// caches, or a slow phase of the machine that began with it, would then
+// weigh on the next alone.
+inline void byTurns(int rounds, const std::vector<std::function<void()>>& starts) {
+    std::vector<std::size_t> order(starts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 random(20261219);
+    for (int round = 0; round < rounds; ++round) {
+        std::ranges::shuffle(order, random);
+        for (const std::size_t which : order)
+            starts[which]();
+    }
+}
 
 inline void printRatio(const char* name, double ratio, const char* goal = nullptr) {
     if (goal)

@@ -1,6 +1,6 @@
 // Start-up of the program against its baselines, each started as a fresh
-// process, by turns, until its window is shown and it waits for input; then
-// its peak memory is read and it is ended:
+// process, by turns in an order drawn anew each round, until its window is
+// shown and it waits for input; then its peak memory is read and it is ended:
 //
 //   - the same window and controls made by plain CreateWindowExW calls
 //     (plain_window.exe): the limit the program is held to;
@@ -216,12 +216,12 @@ int main(int argc, char** argv) {
     start(bare, empty.path());
     start(plain, empty.path());
     Series ours, oursFull, bareSeries, plainSeries;
-    for (int run = 0; run < runs; ++run) {
-        ours.add(start(program, empty.path()));
-        plainSeries.add(start(plain, empty.path()));
-        oursFull.add(start(program, iconFolder, iconLibraries));
-        bareSeries.add(start(bare, empty.path()));
-    }
+    startup::byTurns(runs, {
+                               [&] { ours.add(start(program, empty.path())); },
+                               [&] { plainSeries.add(start(plain, empty.path())); },
+                               [&] { oursFull.add(start(program, iconFolder, iconLibraries)); },
+                               [&] { bareSeries.add(start(bare, empty.path())); },
+                           });
 
     std::printf("start-up until the window waits for input, median of %d fresh processes each\n",
                 runs);

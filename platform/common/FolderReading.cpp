@@ -1,5 +1,7 @@
 #include "FolderReading.h"
 
+#include "Threads.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -38,7 +40,12 @@ struct FolderReading::State {
 FolderReading::FolderReading(std::string folder, Read read, std::function<void()> done)
     : state_(std::make_shared<State>(std::move(folder), std::move(done))) {
     try {
-        std::thread([state = state_, read = std::move(read)] { run(state, read); }).detach();
+        std::thread([state = state_, read = std::move(read)] {
+            // A window being shown is drawn first where the two share a
+            // processor; its lists fill right after.
+            sys::lowerThreadPriority();
+            run(state, read);
+        }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the window waits, as it would without one.
         run(state_, read);

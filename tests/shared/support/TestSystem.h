@@ -33,4 +33,8 @@ private:
 // attribute itself.
 void dropRootPrivileges();
 
+// The calling thread's priority as its system ranks it, higher first: minus
+// its nice value on Linux, GetThreadPriority() on Windows.
+int threadPriority();
+
 } // namespace testsupport

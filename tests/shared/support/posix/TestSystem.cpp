@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -28,6 +29,10 @@ void dropRootPrivileges() {
     constexpr gid_t nogroup = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
         std::abort();
+}
+
+int threadPriority() {
+    return -::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
 }
 
 } // namespace testsupport

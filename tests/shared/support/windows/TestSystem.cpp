@@ -112,4 +112,8 @@ SymbolicLink::~SymbolicLink() {
 
 void dropRootPrivileges() {}
 
+int threadPriority() {
+    return ::GetThreadPriority(::GetCurrentThread());
+}
+
 } // namespace testsupport
