@@ -16,6 +16,8 @@ namespace {
 // the window's first drawing on a processor the two share.
 TEST(FolderReading, ReadsOnAThreadBelowTheWindows) {
     const int windowPriority = testsupport::threadPriority();
+    // The folder read in place of the starting one, which has gone.
+    const std::string nearest = "/";
     std::thread::id readBy;
     int readingPriority = windowPriority;
     filenames::FolderReading reading(
@@ -23,7 +25,7 @@ TEST(FolderReading, ReadsOnAThreadBelowTheWindows) {
         [&](std::string& folder) {
             readBy = std::this_thread::get_id();
             readingPriority = testsupport::threadPriority();
-            folder = "/";
+            folder = nearest;
             filenames::FolderListing listing;
             listing.files = {"a.icl", "b.icl"};
             return listing;
@@ -32,7 +34,7 @@ TEST(FolderReading, ReadsOnAThreadBelowTheWindows) {
     std::string folder;
     const filenames::FolderListing listing = reading.take(folder);
     EXPECT_FALSE(reading.pending());
-    EXPECT_EQ(folder, "/");
+    EXPECT_EQ(folder, nearest);
     EXPECT_EQ(listing.files, (std::vector<std::string>{"a.icl", "b.icl"}));
     EXPECT_NE(readBy, std::this_thread::get_id());
     EXPECT_LT(readingPriority, windowPriority);
