@@ -176,8 +176,7 @@ void TCustomListBox::MeasureItem(MEASUREITEMSTRUCT& item) {
 
 HWND TCustomListBox::MakeList(DWORD style, HWND parent, int id) {
     // LBS_NOINTEGRALHEIGHT: the list keeps the design's height, whatever its rows'.
-    return MakeChild(L"LISTBOX", L"",
-                     style | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+    return MakeChild(L"LISTBOX", L"", style | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
                      WS_EX_CLIENTEDGE, parent, id);
 }
 
@@ -802,8 +801,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
 // ---------------------------------------------------------------------------
 
 HWND TCustomComboBox::CreateWindowHandle(HWND parent, int id) {
-    const HWND box =
-        MakeChild(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, parent, id);
+    const HWND box = MakeChild(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL, 0, parent, id);
     if (!box)
         return nullptr;
     for (const std::string& item : items_)

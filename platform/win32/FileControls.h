@@ -29,6 +29,7 @@ public:
     // The selected row; -1 when none is, or before the window is loaded.
     int ItemIndex() const;
 
+    bool TakesFocus() const override { return true; }
     void Rescale() override;
     void MeasureItem(MEASUREITEMSTRUCT& item) override;
 
@@ -235,6 +236,7 @@ public:
     // The chosen entry; -1 for none.
     int ItemIndex() const { return itemIndex_; }
 
+    bool TakesFocus() const override { return true; }
     void Command(WORD code) override;
     void Rescale() override;
 

@@ -4,7 +4,7 @@
 #include "WideText.h"
 
 HWND TButton::CreateWindowHandle(HWND parent, int id) {
-    return MakeChild(L"BUTTON", win32::wide(caption_), BS_PUSHBUTTON | WS_TABSTOP, 0, parent, id);
+    return MakeChild(L"BUTTON", win32::wide(caption_), BS_PUSHBUTTON, 0, parent, id);
 }
 
 void TButton::setCaption(const std::string& caption) {

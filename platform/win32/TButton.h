@@ -15,6 +15,7 @@ public:
 
     TNotifyEvent OnClick;
 
+    bool TakesFocus() const override { return true; }
     void Command(WORD code) override;
 
 protected:

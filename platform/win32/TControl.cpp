@@ -70,9 +70,11 @@ void TControl::CreateHandle(int id) {
 HWND TControl::MakeChild(const wchar_t* className, const std::wstring& text, DWORD style,
                          DWORD exStyle, HWND parent, int id) {
     // Made where the design puts it: each call to the system costs the start.
-    // WS_CLIPSIBLINGS: a control never paints over one created after it.
+    // WS_CLIPSIBLINGS: a control never paints over one that lies above it.
     const RECT bounds = DeviceBounds();
     placed_ = bounds;
+    if (TakesFocus())
+        style |= WS_TABSTOP;
     return CreateWindowExW(
         exStyle, className, text.c_str(), style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
         bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,

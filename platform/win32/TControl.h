@@ -57,6 +57,8 @@ public:
 
     // The system's window; null until the owner is loaded.
     HWND Handle() const { return handle_; }
+    // Whether Tab reaches the control (WS_TABSTOP).
+    virtual bool TakesFocus() const { return false; }
 
     // What the owning window calls.
     // Makes the system's window, as the child of the owner's with `id`.

@@ -212,27 +212,26 @@ void TForm::Loaded() {
     }
     setIcons();
 
-    int id = 1;
-    for (TControl* control : controls_)
-        control->CreateHandle(id++);
-    stack();
+    // Where controls overlap, the later one lies above the earlier one: a
+    // label above the bevel that frames it, a list above its bevel. The system
+    // puts each new control below the ones before it, and takes the tab order
+    // from the top down, so the controls that take the focus are made first,
+    // in their order, on top (none of them overlaps another); then the ones
+    // that never take it, from the last to the first, each below the one
+    // after it. Made in that order, no control need be moved in the stack
+    // afterwards: each move is a call to the window server under Wine. Each
+    // keeps its place in the design as its identifier.
+    const auto make = [this](std::size_t index) {
+        controls_[index]->CreateHandle(static_cast<int>(index) + 1);
+    };
+    for (std::size_t index = 0; index < controls_.size(); ++index)
+        if (controls_[index]->TakesFocus())
+            make(index);
+    for (std::size_t index = controls_.size(); index-- > 0;)
+        if (!controls_[index]->TakesFocus())
+            make(index);
     for (TControl* control : controls_)
         control->Loaded();
-}
-
-// Where controls overlap, the later one lies above the earlier one: a label
-// above the bevel that frames it, a list above its bevel. The system puts
-// each new control below the ones before it, and takes the tab order from
-// the top down, so the controls that take the focus keep that order, on top
-// (none of them overlap another), and the ones that never take it go below
-// them, the later above the earlier.
-void TForm::stack() {
-    for (auto control = controls_.rbegin(); control != controls_.rend(); ++control) {
-        const HWND handle = (*control)->Handle();
-        if (handle && !(GetWindowLongW(handle, GWL_STYLE) & WS_TABSTOP))
-            SetWindowPos(handle, HWND_BOTTOM, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
-    }
 }
 
 void TForm::place() {
@@ -251,7 +250,7 @@ void TForm::Show() {
     UpdateWindow(handle_);
     if (!focus_)
         for (TControl* control : controls_)
-            if (control->Handle() && (GetWindowLongW(control->Handle(), GWL_STYLE) & WS_TABSTOP)) {
+            if (control->Handle() && control->TakesFocus()) {
                 SetFocus(control->Handle());
                 break;
             }

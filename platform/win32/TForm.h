@@ -109,7 +109,6 @@ private:
     DWORD style() const;
     SIZE frameSize() const;
     void place();
-    void stack();
     void changeDpi(UINT dpi, const RECT& suggested);
     void setIcons();
     void dropFonts();
