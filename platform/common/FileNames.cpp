@@ -143,6 +143,7 @@ void sortFrom(std::span<FoldedName> run, std::size_t depth, const std::vector<st
 } // namespace
 
 void sortNames(std::vector<std::string>& names) {
+    // Each name is folded once, into one buffer, not at every comparison.
     std::size_t total = 0;
     for (const std::string& name : names)
         total += name.size();
