@@ -16,6 +16,8 @@ namespace {
 // the window's first drawing on a processor the two share.
 TEST(FolderReading, ReadsOnAThreadBelowTheWindows) {
     const int windowPriority = testsupport::threadPriority();
+    if (windowPriority <= testsupport::lowestThreadPriority())
+        GTEST_SKIP() << "the tests run at the lowest priority already (nice 19)";
     // The folder read in place of the starting one, which has gone.
     const std::string nearest = "/";
     std::thread::id readBy;

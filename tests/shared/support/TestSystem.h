@@ -34,7 +34,9 @@ private:
 void dropRootPrivileges();
 
 // The calling thread's priority as its system ranks it, higher first: minus
-// its nice value on Linux, GetThreadPriority() on Windows.
+// its nice value on Linux, GetThreadPriority() on Windows; and the lowest
+// there is, below which no thread can go.
 int threadPriority();
+int lowestThreadPriority();
 
 } // namespace testsupport

@@ -35,4 +35,8 @@ int threadPriority() {
     return -::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
 }
 
+int lowestThreadPriority() {
+    return -19;
+}
+
 } // namespace testsupport

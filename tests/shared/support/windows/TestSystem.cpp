@@ -116,4 +116,8 @@ int threadPriority() {
     return ::GetThreadPriority(::GetCurrentThread());
 }
 
+int lowestThreadPriority() {
+    return THREAD_PRIORITY_IDLE;
+}
+
 } // namespace testsupport
