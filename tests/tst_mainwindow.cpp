@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -141,12 +142,25 @@ bool isProgramIcon(const QIcon& icon) {
     return true;
 }
 
-// How much ink a label puts on white at `scale` device pixels to a pixel.
-qint64 inkOf(QWidget& label, qreal scale) {
+// A column "scale" with a row "scale factor N" for each of `scales`.
+void addScaleRows(std::initializer_list<qreal> scales) {
+    QTest::addColumn<qreal>("scale");
+    for (const qreal scale : scales)
+        QTest::newRow(qPrintable(QStringLiteral("scale factor %1").arg(scale))) << scale;
+}
+
+// A label drawn on white at `scale` device pixels to a pixel.
+QImage drawnOnWhite(QWidget& label, qreal scale) {
     QImage image(label.size() * scale, QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// How much ink a label puts on white at `scale` device pixels to a pixel.
+qint64 inkOf(QWidget& label, qreal scale) {
+    const QImage image = drawnOnWhite(label, scale);
     qint64 ink = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -668,11 +682,7 @@ void MainWindowTest::tabOrder() {
 }
 
 void MainWindowTest::boldLabelsLookBoldAtAnyScale_data() {
-    QTest::addColumn<qreal>("scale");
-    QTest::newRow("scale factor 1") << 1.0;
-    QTest::newRow("scale factor 1.5") << 1.5;
-    QTest::newRow("scale factor 2") << 2.0;
-    QTest::newRow("scale factor 3") << 3.0;
+    addScaleRows({1.0, 1.5, 2.0, 3.0});
 }
 
 void MainWindowTest::boldLabelsLookBoldAtAnyScale() {
@@ -702,10 +712,7 @@ void MainWindowTest::boldLabelsLookBoldAtAnyScale() {
 }
 
 void MainWindowTest::autoSizedLabelsHoldTheirCaptionsWhole_data() {
-    QTest::addColumn<qreal>("scale");
-    QTest::newRow("scale factor 1") << 1.0;
-    QTest::newRow("scale factor 1.5") << 1.5;
-    QTest::newRow("scale factor 2") << 2.0;
+    addScaleRows({1.0, 1.5, 2.0});
 }
 
 void MainWindowTest::autoSizedLabelsHoldTheirCaptionsWhole() {
@@ -730,10 +737,7 @@ void MainWindowTest::autoSizedLabelsHoldTheirCaptionsWhole() {
         twin.setGeometry(QRect(label->pos(), hint * 2 + QSize(20, 20)));
         twin.setCaption(label->Caption());
         twin.Loaded();
-        QImage image(twin.size() * scale, QImage::Format_RGB32);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::white);
-        twin.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage image = drawnOnWhite(twin, scale);
         QRect ink;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
