@@ -119,17 +119,33 @@ void BM_CopyFile(benchmark::State& state) {
 // leaves the old content or the new one, and the new one once it is done:
 // the copy goes to a file beside it, reaches the disk, takes the file's name,
 // and the folder's new entry reaches the disk too.
-void BM_LeastAtomicReplace(benchmark::State& state) {
+void replaceByCopy(benchmark::State& state, bool flushFolder) {
     const std::string& replaced = fixture().replaced;
     const std::string draft = replaced + ".draft";
     for (auto _ : state) {
         writeWhole(draft, readWhole(fixture().original));
+        if (::rename(draft.c_str(), replaced.c_str()) != 0)
+            std::abort();
+        if (!flushFolder)
+            continue;
         const int folder = ::open(fixture().folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (::rename(draft.c_str(), replaced.c_str()) != 0 || folder < 0 || ::fsync(folder) != 0 ||
-            ::close(folder) != 0)
+        if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0)
             std::abort();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
+}
+
+void BM_LeastAtomicReplace(benchmark::State& state) {
+    replaceByCopy(state, true);
+}
+
+// Not a baseline but a measure of one step: the same replace with the new
+// name left to reach the disk whenever the system writes it back. Without the
+// folder's flush a power cut may leave the old name standing for blocks that
+// were freed when the old file went, so the write cannot leave it out; this
+// shows what the step costs against the copy.
+void BM_ReplaceLeavingTheFolderUnflushed(benchmark::State& state) {
+    replaceByCopy(state, false);
 }
 
 void BM_WriteIconLib(benchmark::State& state) {
@@ -145,6 +161,7 @@ void BM_WriteIconLib(benchmark::State& state) {
 
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeastAtomicReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceLeavingTheFolderUnflushed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteIconLib)->Unit(benchmark::kMillisecond);
 
 // Peak heap in use during one write beyond what was in use before it, from
@@ -166,12 +183,16 @@ int main(int argc, char** argv) {
     const double write = reporter.medianTime("BM_WriteIconLib");
     const double copy = reporter.medianTime("BM_CopyFile");
     const double replace = reporter.medianTime("BM_LeastAtomicReplace");
+    const double unflushed = reporter.medianTime("BM_ReplaceLeavingTheFolderUnflushed");
     if (write > 0 && copy > 0)
         std::cout << "\nwrite IconLib / copy of the same " << fixture().contents.size()
                   << "-byte WINCMD.INI: " << write / copy << " (target: at most 1.0)\n";
     if (write > 0 && replace > 0)
         std::cout << "write IconLib / the least atomic replace of the same file: "
                   << write / replace << " (target: at most 1.1)\n";
+    if (unflushed > 0 && copy > 0)
+        std::cout << "the least atomic replace with its folder left unflushed / copy: "
+                  << unflushed / copy << "\n";
     const double extra = static_cast<double>(peakExtraMemoryOfOneWrite());
     std::cout << "peak extra memory of one write / file size: "
               << extra / static_cast<double>(fixture().contents.size())
