@@ -10,6 +10,12 @@ if [[ ! -f $list ]]; then
 fi
 mapfile -t benchmarks <"$list"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Qt wants a private runtime folder and warns in every program without one.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  export XDG_RUNTIME_DIR
+fi
 for benchmark in "${benchmarks[@]}"; do
   echo "== $(basename "$benchmark")"
   "$benchmark"

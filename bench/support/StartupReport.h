@@ -101,9 +101,11 @@ inline void report(const Names& names, const Series& bare, const Series& plain,
     if (programFull.listed())
         printRatio("20,000 .icl files listed against start-up in an empty folder",
                    programFull.listedTime() / program.time());
-    printRatio(("start-up" + againstBare).c_str(), program.time() / bare.time());
     printRatio(("peak memory" + againstPlain).c_str(), program.peak() / plain.peak(), "1.2");
-    printRatio(("peak memory" + againstBare).c_str(), program.peak() / bare.peak(), "1.2");
+    // The bare window holds none of this window's controls, so it is no limit
+    // for it: the figures against it have no target.
+    printRatio(("start-up" + againstBare).c_str(), program.time() / bare.time());
+    printRatio(("peak memory" + againstBare).c_str(), program.peak() / bare.peak());
 }
 
 } // namespace startup

@@ -279,6 +279,9 @@ mode_t modeForNewFile() {
 void syncFolder(const std::string& folder) {
     // Makes the rename itself durable. Best effort: the new content is already
     // in place, and a folder that cannot be opened for reading cannot be synced.
+    // The turn's descriptor keeps the old file, and its blocks, until after
+    // this: a file system that discards freed blocks at once could otherwise
+    // lose power with the old name still on the disk and its blocks given back.
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.isOpen())
         ::fsync(fd.get());
