@@ -277,15 +277,37 @@ TEST_F(VirtualStoreTrial, TheInstallWritesTheCopyInTheUsersVirtualStoreAndTheFil
     EXPECT_EQ(names, (std::vector{nameOf(real()), nameOf(copy())}));
 }
 
+// Files and folders made beyond MAX_PATH, removed deepest first by the names
+// they were given: Wine lists no folder whose path is that long, so the
+// temporary folder around them could not find them to remove them.
+class MadeBeyondMaxPath {
+public:
+    MadeBeyondMaxPath() = default;
+    MadeBeyondMaxPath(const MadeBeyondMaxPath&) = delete;
+    MadeBeyondMaxPath& operator=(const MadeBeyondMaxPath&) = delete;
+    ~MadeBeyondMaxPath() {
+        std::error_code error;
+        for (auto path = made_.rbegin(); path != made_.rend(); ++path)
+            fs::remove(fs::path(L"\\\\?\\" + path->wstring()), error);
+    }
+
+    const fs::path& add(fs::path path) { return made_.emplace_back(std::move(path)); }
+
+private:
+    std::vector<fs::path> made_;
+};
+
 // Icon library paths against the file manager's buffer of 260 bytes.
 TEST(IconLibPath, ALongPathTakesItsShortNameWhereTheVolumeHasOne) {
     TemporaryFolder folder;
     ASSERT_TRUE(folder.isValid());
+    MadeBeyondMaxPath made;
     fs::path deep = folder.root();
-    while (nameOf(deep).size() < 280)
+    while (nameOf(deep).size() < 280) {
         deep /= std::string(40, 'L') + std::to_string(nameOf(deep).size());
-    ASSERT_TRUE(fs::create_directories(deep));
-    const fs::path library = deep / "a long icon library name.icl";
+        ASSERT_TRUE(fs::create_directory(made.add(deep)));
+    }
+    const fs::path& library = made.add(deep / "a long icon library name.icl");
     ASSERT_TRUE(put(library, ""));
     const auto value = filemanager::iconLibPathOf(nameOf(library), "C:\\wincmd.ini");
     if (value.refused())
