@@ -674,7 +674,7 @@ QString wineDriveLabel(char letter, const std::string& folder, std::string home)
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
     const bool inHome = home.size() > 1 && holdsPath(home, folder);
-    const std::string shown = inHome ? "~" + folder.substr(home.size()) : folder;
+    const std::string shown = inHome ? std::string("~").append(folder, home.size()) : folder;
     return QStringLiteral("%1: %2").arg(QChar::fromLatin1(letter), displayName(shown));
 }
 
