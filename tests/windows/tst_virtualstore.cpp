@@ -307,7 +307,7 @@ TEST(IconLibPath, ALongPathTakesItsShortNameWhereTheVolumeHasOne) {
         deep /= std::string(40, 'L') + std::to_string(nameOf(deep).size());
         ASSERT_TRUE(fs::create_directory(made.add(deep)));
     }
-    const fs::path& library = made.add(deep / "a long icon library name.icl");
+    const fs::path library = made.add(deep / "a long icon library name.icl");
     ASSERT_TRUE(put(library, ""));
     const auto value = filemanager::iconLibPathOf(nameOf(library), "C:\\wincmd.ini");
     if (value.refused())
