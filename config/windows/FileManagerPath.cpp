@@ -8,9 +8,11 @@
 #include "FileManagerPath.h"
 
 #include "VirtualStore.h"
+#include "windows/SystemCalls.h"
 #include "windows/Utf8Names.h"
 #include "windows/WideNames.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include <windows.h>
@@ -26,21 +28,42 @@ bool holdsLineBreak(std::string_view name) {
     return name.find_first_of("\r\n\0"sv) != std::string_view::npos;
 }
 
+// `path` in the form that lifts MAX_PATH from the system's path functions.
+std::wstring extendedFormOf(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\"))
+        return path;
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+std::wstring withoutExtendedForm(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\"))
+        return path.substr(4);
+    return path;
+}
+
 // The 8.3 name the volume keeps for `path`, or nothing: a volume may keep
-// none, and then the system hands back the long name.
+// none, and then the system hands back the long name. Only past MAX_PATH is
+// the short name asked for, and there Windows answers only the extended form.
 std::optional<std::string> shortPathOf(const std::string& path) {
     const auto wide = sys::windows::wideNameOf(path);
     if (!wide)
         return std::nullopt;
-    const DWORD needed = ::GetShortPathNameW(wide->c_str(), nullptr, 0);
+    std::wstring longPath = extendedFormOf(*wide);
+    std::ranges::replace(longPath, L'/', L'\\');
+    const auto& shortPathName = sys::windows::systemCalls().shortPathName;
+    const DWORD needed = shortPathName(longPath.c_str(), nullptr, 0);
     if (needed == 0)
         return std::nullopt;
     std::wstring shortPath(needed, L'\0');
-    const DWORD length = ::GetShortPathNameW(wide->c_str(), shortPath.data(), needed);
+    const DWORD length = shortPathName(longPath.c_str(), shortPath.data(), needed);
     if (length == 0 || length >= needed)
         return std::nullopt;
     shortPath.resize(length);
-    return sys::windows::utf8NameOf(shortPath);
+    return sys::windows::utf8NameOf(withoutExtendedForm(shortPath));
 }
 
 } // namespace

@@ -38,6 +38,8 @@ const char* reasonFor(Failure failure) {
         return "The disk is full.";
     case Failure::TooLarge:
         return "The file is too large to be an INI file.";
+    case Failure::NotReplaced:
+        return "The system could not put the changed file in place of the old one.";
     case Failure::Other:
         break;
     }

@@ -42,6 +42,7 @@ enum class Failure {
     ChangedMeanwhile, // a program that does not take turns changed or made the file meanwhile
     DiskFull,         // the disk, or the user's quota on it, is full
     TooLarge,         // the file is larger than `largestIniFile`
+    NotReplaced,      // the system's replacement failed midway; the file was put back as it was
     Other,            // anything else the system reports
 };
 

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Screen.h"
 #include "WideText.h"
+#include "windows/SystemLibraries.h"
 
 #include <cderr.h>
 #include <commdlg.h>
@@ -86,26 +87,12 @@ struct CommonDialogs {
     DWORD(WINAPI* extendedError)() = nullptr;
 };
 
-template <typename Function> void find(HMODULE library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 const CommonDialogs& commonDialogs() {
-    static const CommonDialogs dialogs = [] {
-        CommonDialogs found;
-        wchar_t system[MAX_PATH];
-        const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-        // From the system's folder only, never from the program's or the
-        // current one, where anyone could leave a library of that name.
-        if (length == 0 || length >= MAX_PATH)
-            return found;
-        if (const HMODULE library =
-                LoadLibraryW((std::wstring(system) + L"\\comdlg32.dll").c_str())) {
-            find(library, "GetOpenFileNameW", found.getOpenFileName);
-            find(library, "CommDlgExtendedError", found.extendedError);
-        }
-        return found;
-    }();
+    static const CommonDialogs dialogs{
+        sys::windows::systemFunction<decltype(CommonDialogs::getOpenFileName)>(L"comdlg32.dll",
+                                                                              "GetOpenFileNameW"),
+        sys::windows::systemFunction<decltype(CommonDialogs::extendedError)>(
+            L"comdlg32.dll", "CommDlgExtendedError")};
     if (!dialogs.getOpenFileName || !dialogs.extendedError)
         throw std::runtime_error(
             "The open-file dialog could not be shown (comdlg32.dll cannot be loaded)");

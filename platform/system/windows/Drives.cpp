@@ -3,7 +3,7 @@
 
 #include "DriveQuestions.h"
 
-#include "SystemLibraries.h"
+#include "SystemCalls.h"
 #include "Utf8Names.h"
 #include "WideNames.h"
 
@@ -15,7 +15,7 @@
 namespace sys {
 namespace {
 
-using windows::systemFunction;
+using windows::systemCalls;
 using windows::utf8NameOf;
 using windows::wideNameOf;
 
@@ -33,26 +33,13 @@ private:
     DWORD previous_ = 0;
 };
 
-using GetConnection = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
-
-// WNetGetConnectionW lives in mpr.dll, which a start without a network drive
-// never needs: loaded when a network drive is first named.
-GetConnection connectionFunction() {
-    static const auto function =
-        systemFunction<GetConnection>(L"mpr.dll", "WNetGetConnectionW");
-    return function;
-}
-
 // The connection a network drive ("N:") was made from, as the system
 // remembers it: answered without asking the server, also while it is gone.
 std::string connectionName(const std::wstring& drive) {
-    const GetConnection getConnection = connectionFunction();
-    if (!getConnection)
-        return {};
     std::wstring name(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto length = static_cast<DWORD>(name.size());
-        const DWORD result = getConnection(drive.c_str(), name.data(), &length);
+        const DWORD result = systemCalls().networkConnection(drive.c_str(), name.data(), &length);
         if (result == ERROR_MORE_DATA) {
             name.assign(length, L'\0');
             continue;
@@ -70,7 +57,7 @@ std::string driveName(const std::string& root) {
     const auto wideRoot = wideNameOf(root);
     if (!wideRoot || wideRoot->size() < 2)
         return {};
-    switch (GetDriveTypeW(wideRoot->c_str())) {
+    switch (systemCalls().driveType(wideRoot->c_str())) {
     case DRIVE_REMOVABLE:
         return {};
     case DRIVE_REMOTE:
@@ -80,8 +67,7 @@ std::string driveName(const std::string& root) {
     }
     const QuietDriveErrors quiet;
     std::array<wchar_t, MAX_PATH + 1> name{};
-    if (!GetVolumeInformationW(wideRoot->c_str(), name.data(), static_cast<DWORD>(name.size()),
-                               nullptr, nullptr, nullptr, nullptr, 0))
+    if (!systemCalls().volumeLabel(wideRoot->c_str(), name.data(), static_cast<DWORD>(name.size())))
         return {};
     return utf8NameOf(name.data());
 }

@@ -6,6 +6,7 @@
 // ends, however it ends.
 
 #include "System.h"
+#include "SystemCalls.h"
 #include "WideNames.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 namespace sys {
 namespace {
 
+using windows::systemCalls;
 using windows::wideNameOf;
 
 // A handle that is closed on every way out of a scope.
@@ -265,12 +267,28 @@ std::wstring nameOf(const std::wstring& path) {
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
-// The new content goes to the draft ".<file name>.tolvane-draft" beside the
-// file: a name no user would give a file. Only the writer with the turn
-// touches the draft, so a draft that a killed writer left is simply replaced
-// by the next writer's, and leaves with it.
+// ".<file name><suffix>" beside the file: a name no user would give a file.
+std::wstring besideOf(const std::wstring& path, std::wstring_view suffix) {
+    return folderOf(path) + L"\\." + nameOf(path) + std::wstring(suffix);
+}
+
+// The new content goes to a draft, torn until it has reached the disk. Only
+// the writer with the turn touches it, so a draft under this name is always
+// a killed writer's, and the next writer's replaces it.
 std::wstring draftOf(const std::wstring& path) {
-    return folderOf(path) + L"\\." + nameOf(path) + L".tolvane-draft";
+    return besideOf(path, L".tolvane-draft");
+}
+
+// A draft that has reached the disk, which the system's replacement opens
+// by name. A file is known to be whole by its name alone, never by what it holds.
+std::wstring wholeDraftOf(const std::wstring& path) {
+    return besideOf(path, L".tolvane-new");
+}
+
+// Where the system's replacement moves the old file aside, so that no
+// failure of it leaves the file under a name the writer never learns.
+std::wstring backupOf(const std::wstring& path) {
+    return besideOf(path, L".tolvane-backup");
 }
 
 // The name of the turn among the writers of the file at `path`. Kernel
@@ -359,18 +377,30 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 
 // Why a draft could not be made.
 enum class NoDraft {
-    FolderClosed, // the folder allows no new file
-    Failed,       // the system's error is the last error
+    FolderClosed,  // the folder allows no new file
+    LeftoverStays, // a killed writer's draft is there, and may not be removed
+    Failed,        // the system's error is the last error
 };
 
-// With the right to delete it: the draft is renamed into the file's place
-// through the handle it was written by, with no second opening.
+// With the right to delete it, which a folder's ACL may grant the handle
+// that made the file and no other opening: the draft is renamed and, when it
+// is not wanted, deleted through this handle. Shared for deleting, so that
+// the rights the system's replacement will need can be tried by name.
 Handle createDraft(const std::wstring& name, DWORD attributes) {
-    return Handle(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes, nullptr));
+    return Handle(systemCalls().createFile(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                           CREATE_NEW,
+                                           attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes));
 }
 
-// The new content, flushed to the disk, and still open.
+// Deletes an open file through its own handle, which needs no right of the folder.
+bool deleteThroughHandle(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != FALSE;
+}
+
+// The new content, flushed to the disk; open until it is handed on.
 struct Draft {
     std::wstring name;
     Handle file;
@@ -378,38 +408,41 @@ struct Draft {
 
 // Lets the draft go and removes it: its content is not to be put in place.
 void discard(Draft& draft) {
+    const bool deleted = draft.file.isOpen() && deleteThroughHandle(draft.file.get());
     draft.file = Handle();
-    ::DeleteFileW(draft.name.c_str());
+    if (!deleted)
+        systemCalls().deleteFile(draft.name.c_str());
 }
 
 // The new content in the draft beside the file; or why there is none (and
 // then nothing is left of it).
 std::variant<Draft, NoDraft>
 writeDraft(const std::wstring& path, std::span<const std::string_view> pieces, DWORD attributes) {
-    std::wstring name = draftOf(path);
-    Handle draft = createDraft(name, attributes);
-    if (!draft.isOpen()) {
+    Draft draft{draftOf(path), createDraft(draftOf(path), attributes)};
+    if (!draft.file.isOpen()) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED)
             return NoDraft::FolderClosed;
+        if (error != ERROR_FILE_EXISTS)
+            return NoDraft::Failed;
         // A killed writer's draft: made anew, not overwritten, as overwriting
         // needs the attributes it happens to have. A scanner may still hold
         // the removed one for a moment, which refuses a new one meanwhile.
-        if (error != ERROR_FILE_EXISTS || !::DeleteFileW(name.c_str()) ||
-            !tryThroughHolds(
+        if (!systemCalls().deleteFile(draft.name.c_str()))
+            return NoDraft::LeftoverStays;
+        if (!tryThroughHolds(
                 [&] {
-                    draft = createDraft(name, attributes);
-                    return draft.isOpen();
+                    draft.file = createDraft(draft.name, attributes);
+                    return draft.file.isOpen();
                 },
                 true))
             return NoDraft::Failed;
     }
-    const bool whole = writeAll(draft.get(), pieces) && ::FlushFileBuffers(draft.get());
+    const bool whole = writeAll(draft.file.get(), pieces) && ::FlushFileBuffers(draft.file.get());
     const DWORD error = ::GetLastError();
     if (whole)
-        return Draft{std::move(name), std::move(draft)};
-    draft = Handle();
-    ::DeleteFileW(name.c_str());
+        return draft;
+    discard(draft);
     ::SetLastError(error);
     return NoDraft::Failed;
 }
@@ -536,19 +569,6 @@ std::optional<Failure> rewriteInPlace(const LockedFile::State& state,
     return std::nullopt;
 }
 
-// Windows' ReplaceFileW puts a file in another's place keeping what the
-// system keeps about the old one. Wine's moves the old file to a temporary
-// name first and the new one into place after: a writer killed between the
-// two leaves no file at all, and one that meets a held file leaves the
-// temporary file behind. Wine keeps nothing that a move would lose (no
-// security descriptors, streams or encryption; the attributes the draft takes
-// itself), so there a move, one rename, replaces the file.
-bool replacementKeepsTheFile() {
-    static const bool windows =
-        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
-    return windows;
-}
-
 // The kernel's name of a full Win32 path ("C:\x", "\\server\share\x",
 // "\\?\C:\x"), which a rename through a handle takes: "\??\C:\x".
 std::wstring kernelNameOf(const std::wstring& path) {
@@ -576,33 +596,98 @@ bool renameTo(HANDLE file, const std::wstring& path, bool replacing) {
                                         static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-// Puts the draft in the file's place, and creates a missing file with a
-// rename that never replaces a file made meanwhile. The draft is gone
+// Renames the draft into the file's place, and creates a missing file with
+// a rename that never replaces a file made meanwhile. The draft is gone
 // afterwards, whatever happened.
-std::optional<Failure> putInPlace(const LockedFile::State& state, Draft draft) {
+std::optional<Failure> renameIntoPlace(const LockedFile::State& state, Draft draft) {
     const bool replacing = state.read.has_value();
-    const bool systemReplaces = replacing && replacementKeepsTheFile();
-    // The system's replacement opens the draft itself.
-    if (systemReplaces)
-        draft.file = Handle();
-    // A rename over a file that another program holds open is refused as
-    // access denied; so is ReplaceFileW for a user who may write but not
-    // delete the file, for which waiting helps nothing.
-    const bool moved = tryThroughHolds(
-        [&] {
-            if (systemReplaces)
-                return ::ReplaceFileW(state.path.c_str(), draft.name.c_str(), nullptr, 0, nullptr,
-                                      nullptr) != FALSE;
-            return renameTo(draft.file.get(), state.path, replacing);
-        },
-        !systemReplaces);
-    if (moved)
+    // A rename over a file that another program holds open is refused as access denied.
+    if (tryThroughHolds([&] { return renameTo(draft.file.get(), state.path, replacing); }, true))
         return std::nullopt;
     const DWORD error = ::GetLastError();
     discard(draft);
     if (!state.read && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
         return Failure::ChangedMeanwhile;
     return failureOf(error);
+}
+
+bool exists(const std::wstring& name) {
+    return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Moves `from` into the missing file's place.
+bool moveIntoPlace(const std::wstring& from, const std::wstring& path) {
+    return ::MoveFileExW(from.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+// The system's replacement (ReplaceFileW) reopens the draft by name for the
+// rights to delete it and to set its security, which a folder's ACL may
+// grant the handle that made the draft and refuse to any other opening.
+bool reopensByName(const Draft& draft) {
+    const Handle again(
+        systemCalls().createFile(draft.name.c_str(), DELETE | WRITE_DAC, shareAll, OPEN_EXISTING, 0));
+    return again.isOpen();
+}
+
+// Removes what a failed or killed replacement left beside a whole file: a
+// backup or a whole draft would stand in the next replacement's way. False
+// when one stays.
+bool removeLeftovers(const std::wstring& path) {
+    bool removed = true;
+    for (const std::wstring& name : {wholeDraftOf(path), backupOf(path)})
+        if (!systemCalls().deleteFile(name.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+            removed = false;
+    return removed;
+}
+
+// Puts the draft in the file's place through the system's replacement,
+// which keeps what Windows keeps about the old file. The old file is moved
+// to the backup name first, so that whatever the replacement leaves undone,
+// the file ends holding its old or its new bytes: put back from the backup,
+// else from the whole draft. The backup is removed once the file is whole.
+std::optional<Failure> replaceBySystem(const LockedFile::State& state, Draft draft) {
+    const std::wstring whole = wholeDraftOf(state.path);
+    if (!renameTo(draft.file.get(), whole, false)) {
+        const Failure failure = lastFailure();
+        discard(draft);
+        return failure;
+    }
+    // The replacement opens the draft itself, sharing it with no one.
+    draft.file = Handle();
+    const std::wstring backup = backupOf(state.path);
+    auto& calls = systemCalls();
+    const bool replaced = tryThroughHolds([&] {
+        return calls.replaceFile(state.path.c_str(), whole.c_str(), backup.c_str()) != FALSE;
+    });
+    const DWORD error = ::GetLastError();
+    if (replaced) {
+        calls.deleteFile(backup.c_str());
+        return std::nullopt;
+    }
+    // After ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 the old file lies under the
+    // backup name; after any failure, a missing file is put back.
+    if (!exists(state.path) && !moveIntoPlace(backup, state.path))
+        moveIntoPlace(whole, state.path);
+    calls.deleteFile(whole.c_str());
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        return Failure::NotReplaced;
+    return failureOf(error);
+}
+
+// A missing file that a failed or killed replacement left under the backup
+// name, or only as its whole draft, is put back before it is read: the
+// backup first, as it held the file's own bytes. A torn draft is no file.
+std::optional<Failure> restoreLeftBehind(const std::wstring& path) {
+    for (const std::wstring& name : {backupOf(path), wholeDraftOf(path)}) {
+        if (moveIntoPlace(name, path))
+            return std::nullopt;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS)
+            return std::nullopt; // made meanwhile, and read as it is
+        if (error != ERROR_FILE_NOT_FOUND)
+            return failureOf(error);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -656,6 +741,13 @@ LockedFile::Opening LockedFile::open(const std::string& fileName) {
         if (!file.isOpen() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
             return failed(lastFailure());
     }
+    if (!file.isOpen()) {
+        if (const auto failure = restoreLeftBehind(state->path))
+            return failed(*failure);
+        file = openHeldFile(state->path);
+        if (!file.isOpen() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+            return failed(lastFailure());
+    }
     if (file.isOpen())
         if (const auto failure = readUnderTurn(*state, file.get()))
             return failed(*failure);
@@ -680,21 +772,35 @@ std::optional<Failure> LockedFile::replace(std::span<const std::string_view> pie
         return Failure::ReadOnly;
     if (state.read && state.read->links > 1)
         return rewriteInPlace(state, pieces);
+    // Windows' replacement keeps the file's security, streams and short
+    // name, which a rename would lose. Wine's keeps nothing a rename would
+    // lose, and is two renames through a temporary file that a kill between
+    // them leaves missing: there one rename replaces the file.
+    const bool systemReplaces = state.read && systemCalls().replacementKeepsTheFile();
+    const bool cleared = !state.read || removeLeftovers(state.path);
+    if (systemReplaces && !cleared)
+        return rewriteInPlace(state, pieces);
     auto draft = writeDraft(state.path, pieces, attributes & keptAttributes);
     if (const NoDraft* none = std::get_if<NoDraft>(&draft)) {
-        if (*none == NoDraft::FolderClosed && state.read)
-            return rewriteInPlace(state, pieces);
-        return *none == NoDraft::FolderClosed ? Failure::NoPermission : lastFailure();
+        if (*none == NoDraft::Failed)
+            return lastFailure();
+        return state.read ? rewriteInPlace(state, pieces) : Failure::NoPermission;
     }
     Draft& made = std::get<Draft>(draft);
     if (changedSinceRead(state)) {
         discard(made);
         return Failure::ChangedMeanwhile;
     }
-    const auto failure = putInPlace(state, std::move(made));
+    if (!systemReplaces)
+        return renameIntoPlace(state, std::move(made));
+    if (!reopensByName(made)) {
+        discard(made);
+        return rewriteInPlace(state, pieces);
+    }
+    const auto failure = replaceBySystem(state, std::move(made));
     // A user given the right to write this file but not to delete it (a
     // grant on the file alone) may not replace it, but may still write it.
-    if (failure == Failure::NoPermission && state.read)
+    if (failure == Failure::NoPermission)
         return rewriteInPlace(state, pieces, false);
     return failure;
 }

@@ -3,6 +3,7 @@
 
 #include "Folders.h"
 
+#include "SystemCalls.h"
 #include "Utf8Names.h"
 #include "WideNames.h"
 
@@ -321,7 +322,7 @@ std::vector<std::string> driveRoots() {
         if ((letters & (1u << letter)) == 0)
             continue;
         const std::array<wchar_t, 4> root{static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
-        const UINT type = ::GetDriveTypeW(root.data());
+        const UINT type = windows::systemCalls().driveType(root.data());
         if (type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR)
             roots.push_back(std::string{static_cast<char>('A' + letter), ':', '\\'});
     }

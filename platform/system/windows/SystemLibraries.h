@@ -11,9 +11,14 @@
 
 namespace sys::windows {
 
+// The system library `library`, from the system's folder; null when it cannot
+// be had. Windows 7 without its 2011 loader update refuses the flag that
+// asks for the system's folder alone: the library's full path there does as well.
+HMODULE systemLibrary(const wchar_t* library);
+
 // `name` of the system library `library`; null when it cannot be had.
 template <typename Function> Function systemFunction(const wchar_t* library, const char* name) {
-    const HMODULE module = ::LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const HMODULE module = systemLibrary(library);
     if (!module)
         return nullptr;
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
