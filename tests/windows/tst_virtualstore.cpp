@@ -12,15 +12,18 @@
 #include "TIniFile.h"
 #include "TestFiles.h"
 #include "VirtualStore.h"
+#include "windows/SystemCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using testsupport::contentsOf;
@@ -297,10 +300,65 @@ private:
     std::vector<fs::path> made_;
 };
 
+// Whether the volume holding `folder` keeps 8.3 names, asked of a name
+// that is surely too long for one, well within MAX_PATH.
+bool keepsShortNames(const fs::path& folder) {
+    const fs::path probe = folder / "a name too long for eight characters.txt";
+    if (!put(probe, ""))
+        return false;
+    std::array<wchar_t, MAX_PATH> shortName{};
+    const DWORD length = ::GetShortPathNameW(probe.c_str(), shortName.data(), MAX_PATH);
+    const bool kept = length > 0 && length < MAX_PATH &&
+                      fs::path(shortName.data()).filename() != probe.filename();
+    fs::remove(probe);
+    return kept;
+}
+
+// The short-name query as Windows answers it, or with the limit Windows
+// documents for it and Wine lacks: MAX_PATH characters, unless the name has
+// the "\\?\" form.
+struct ShortNameRow {
+    const char* name;
+    bool limitedToMaxPath;
+};
+
+void PrintTo(const ShortNameRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+const ShortNameRow shortNameRows[] = {
+    {"the system's own query", false},
+    {"a query limited to MAX_PATH", true},
+};
+
+class LongIconLibPath : public ::testing::TestWithParam<ShortNameRow> {
+protected:
+    void SetUp() override {
+        saved = sys::windows::systemCalls();
+        if (!GetParam().limitedToMaxPath)
+            return;
+        sys::windows::systemCalls().shortPathName = [real = saved.shortPathName](
+                                                        LPCWSTR longPath, LPWSTR shortPath,
+                                                        DWORD size) -> DWORD {
+            const std::wstring_view path = longPath;
+            if (!path.starts_with(L"\\\\?\\") && path.size() >= MAX_PATH) {
+                ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+                return 0;
+            }
+            return real(longPath, shortPath, size);
+        };
+    }
+    void TearDown() override { sys::windows::systemCalls() = saved; }
+
+    sys::windows::SystemCalls saved;
+};
+
 // Icon library paths against the file manager's buffer of 260 bytes.
-TEST(IconLibPath, ALongPathTakesItsShortNameWhereTheVolumeHasOne) {
+TEST_P(LongIconLibPath, TakesItsShortNameWhereTheVolumeHasOne) {
     TemporaryFolder folder;
     ASSERT_TRUE(folder.isValid());
+    if (!keepsShortNames(folder.root()))
+        GTEST_SKIP() << "the volume holding " << folder.root() << " keeps no 8.3 names";
     MadeBeyondMaxPath made;
     fs::path deep = folder.root();
     while (nameOf(deep).size() < 280) {
@@ -310,15 +368,17 @@ TEST(IconLibPath, ALongPathTakesItsShortNameWhereTheVolumeHasOne) {
     const fs::path library = made.add(deep / "a long icon library name.icl");
     ASSERT_TRUE(put(library, ""));
     const auto value = filemanager::iconLibPathOf(nameOf(library), "C:\\wincmd.ini");
-    if (value.refused())
-        GTEST_SKIP() << "this volume keeps no short names: " << value.refusal;
+    ASSERT_FALSE(value.refused()) << value.refusal;
     EXPECT_LT(value.path.size(), filemanager::profileBufferBytes);
+    EXPECT_FALSE(value.path.starts_with("\\\\?\\")) << value.path;
     // The short name names the same file.
     std::array<wchar_t, 1024> longName{};
     const std::wstring shortName = fs::path(std::u8string(value.path.begin(), value.path.end()));
     ASSERT_NE(::GetLongPathNameW(shortName.c_str(), longName.data(), 1024), 0u);
     EXPECT_TRUE(fs::equivalent(fs::path(longName.data()), library));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LongIconLibPath, ::testing::ValuesIn(shortNameRows), RowName());
 
 TEST(IconLibPath, ALongPathWithoutAShortNameIsRefused) {
     // A file that is not there has no short name either.
