@@ -6,10 +6,13 @@
 #include "Paths.h"
 #include "SettingsFile.h"
 #include "System.h"
+#include "windows/SystemCalls.h"
 #include "windows/Utf8Names.h"
 #include "windows/WideNames.h"
 
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <algorithm>
 #include <array>
@@ -51,6 +54,99 @@ bool isFile(const std::string& path) {
     return sys::exists(path) && !sys::isFolder(path);
 }
 
+std::wstring withoutExtendedForm(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\"))
+        return path.substr(4);
+    return path;
+}
+
+// The path the system finally reaches `path` by, through SUBST drives,
+// junctions and 8.3 spellings, which Windows maps to the copy from; for a
+// missing file, its folder's. Its full path when the system cannot say.
+std::string finalPathOf(const std::string& path) {
+    const auto wide = sys::windows::wideNameOf(fullPathOf(path));
+    if (!wide)
+        return path;
+    const bool missing = !sys::exists(path);
+    const std::wstring opened = missing ? wide->substr(0, wide->find_last_of(L'\\')) : *wide;
+    // Asking no access opens a file whatever its sharing; a folder needs the flag.
+    const HANDLE handle =
+        ::CreateFileW(opened.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return fullPathOf(path);
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(handle, final.data(), MAX_PATH, FILE_NAME_NORMALIZED);
+    if (length >= final.size()) {
+        final.resize(length);
+        length = ::GetFinalPathNameByHandleW(handle, final.data(), length, FILE_NAME_NORMALIZED);
+    }
+    ::CloseHandle(handle);
+    if (length == 0 || length >= final.size())
+        return fullPathOf(path);
+    final.resize(length);
+    if (missing)
+        final += wide->substr(wide->find_last_of(L'\\'));
+    return sys::windows::utf8NameOf(withoutExtendedForm(final));
+}
+
+// What the system calls the account of `sid`: "DOMAIN\name", else the SID.
+std::string accountNameOf(const std::wstring& sid) {
+    PSID binary = nullptr;
+    if (!::ConvertStringSidToSidW(sid.c_str(), &binary))
+        return sys::windows::utf8NameOf(sid);
+    std::array<wchar_t, 256> name{};
+    std::array<wchar_t, 256> domain{};
+    auto nameLength = static_cast<DWORD>(name.size());
+    auto domainLength = static_cast<DWORD>(domain.size());
+    SID_NAME_USE use{};
+    const bool known = ::LookupAccountSidW(nullptr, binary, name.data(), &nameLength,
+                                           domain.data(), &domainLength, &use) != FALSE;
+    ::LocalFree(binary);
+    if (!known)
+        return sys::windows::utf8NameOf(sid);
+    const std::wstring account =
+        domainLength > 0 ? std::wstring(domain.data()) + L"\\" + name.data() : name.data();
+    return sys::windows::utf8NameOf(account);
+}
+
+// Another user's local application data, in the profile the system keeps
+// for them; empty when there is none. (A user's own is asked of the shell,
+// which answers for this process's account only.)
+std::string localAppDataOf(const std::wstring& sid) {
+    const std::wstring key =
+        L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + sid;
+    std::array<wchar_t, MAX_PATH + 1> profile{};
+    auto size = static_cast<DWORD>(profile.size() * sizeof(wchar_t));
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"ProfileImagePath", RRF_RT_REG_SZ,
+                       nullptr, profile.data(), &size) != ERROR_SUCCESS ||
+        profile[0] == L'\0')
+        return {};
+    return sys::windows::utf8NameOf(std::wstring(profile.data()) + L"\\AppData\\Local");
+}
+
+// Whether a virtualized folder holds `file`.
+bool isVirtualized(const std::string& file, const Folders& folders) {
+    const std::string root = paths::rootOf(file, Style::windows);
+    // Only a drive letter's folders are virtualized, never a share's.
+    if (root.size() != 3 || root[1] != ':')
+        return false;
+    return std::ranges::any_of(folders.virtualized, [&file](const std::string& folder) {
+        return !folder.empty() && paths::holdsPath(folder, file, Style::windows) &&
+               !paths::holdsPath(file, folder, Style::windows);
+    });
+}
+
+// The refusal of a write whose success the desktop's file manager would not see.
+[[noreturn]] void refuseForOtherAccount(const std::string& wcIni, const OtherAccount& accounts) {
+    throw ini::WriteError(wcIni, "Tolvane runs as " + accounts.process +
+                                     ", and the file manager on this desktop runs as " +
+                                     accounts.desktop + " and reads " + accounts.desktop +
+                                     "'s own copy of the file, which Tolvane cannot reach.");
+}
+
 // Makes the user's copy of `file` at `copy`, as Windows would at the file
 // manager's first write there: the file's bytes, in a new file of the
 // user's own. A copy that appears meanwhile is kept, being what the file
@@ -74,17 +170,9 @@ void makeCopy(const std::string& file, const std::string& copy) {
 } // namespace
 
 std::optional<std::string> copyPathOf(const std::string& file, const Folders& folders) {
-    const std::string root = paths::rootOf(file, Style::windows);
-    // Only a drive letter's folders are virtualized, never a share's.
-    if (root.size() != 3 || root[1] != ':' || folders.localAppData.empty())
+    if (folders.localAppData.empty() || !isVirtualized(file, folders))
         return std::nullopt;
-    const auto holds = [&file](const std::string& folder) {
-        return !folder.empty() && paths::holdsPath(folder, file, Style::windows) &&
-               !paths::holdsPath(file, folder, Style::windows);
-    };
-    if (std::ranges::none_of(folders.virtualized, holds))
-        return std::nullopt;
-    std::string rest = file.substr(root.size());
+    std::string rest = file.substr(paths::rootOf(file, Style::windows).size());
     std::ranges::replace(rest, '/', '\\');
     const std::string store =
         paths::childPath(folders.localAppData, "VirtualStore", Style::windows);
@@ -101,7 +189,15 @@ Folders systemFolders() {
                                knownfolders::pathOf(FOLDERID_ProgramData)})
         if (!folder.empty())
             folders.virtualized.push_back(std::move(folder));
-    folders.localAppData = knownfolders::pathOf(FOLDERID_LocalAppData);
+    const auto& calls = sys::windows::systemCalls();
+    const std::wstring process = calls.processUser();
+    const std::wstring desktop = calls.desktopUser();
+    if (process.empty() || desktop.empty() || process == desktop) {
+        folders.localAppData = knownfolders::pathOf(FOLDERID_LocalAppData);
+        return folders;
+    }
+    folders.otherAccount = OtherAccount{accountNameOf(process), accountNameOf(desktop)};
+    folders.localAppData = localAppDataOf(desktop);
     return folders;
 }
 
@@ -131,10 +227,18 @@ bool mayWrite(const std::string& file) {
 
 std::vector<std::string> filesToWrite(const std::string& wcIni, const Folders& folders,
                                       const std::function<bool(const std::string&)>& mayWrite) {
-    const auto copy = copyPathOf(fullPathOf(wcIni), folders);
-    if (!copy)
+    const std::string file = finalPathOf(wcIni);
+    const auto copy = copyPathOf(file, folders);
+    if (!copy) {
+        if (folders.otherAccount && isVirtualized(file, folders))
+            refuseForOtherAccount(wcIni, *folders.otherAccount);
         return {wcIni};
+    }
     const bool writable = mayWrite(wcIni);
+    // Another account reaches the desktop user's copy only where that
+    // user's folders let it; the file manager then reads it unchanged.
+    if (folders.otherAccount && (isFile(*copy) || !writable) && !mayWrite(*copy))
+        refuseForOtherAccount(wcIni, *folders.otherAccount);
     // Once the copy exists the file manager reads it; an elevated or 64-bit
     // one still reads the file itself, which is kept in step where allowed.
     if (isFile(*copy))

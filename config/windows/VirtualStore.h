@@ -15,11 +15,22 @@
 
 namespace virtualstore {
 
-// The folders whose files Windows virtualizes, and the user's local
-// application data, whose VirtualStore folder holds the copies.
+// This process's account and the desktop's, where they differ: "Run as
+// administrator" with another account's credentials gives the process that
+// account, while the file manager on the desktop reads the desktop user's
+// copies. Each is the name the system gives it, else its SID.
+struct OtherAccount {
+    std::string process;
+    std::string desktop;
+};
+
+// The folders whose files Windows virtualizes, and the local application
+// data, whose VirtualStore folder holds the copies, of the user whose file
+// manager reads them: the desktop's; empty when it cannot be found.
 struct Folders {
     std::vector<std::string> virtualized;
     std::string localAppData;
+    std::optional<OtherAccount> otherAccount = std::nullopt;
 };
 
 // Where Windows keeps the user's copy of `file`: the VirtualStore folder in
@@ -31,7 +42,8 @@ struct Folders {
 std::optional<std::string> copyPathOf(const std::string& file, const Folders& folders);
 
 // The folders as this system names them: the Windows folder, both Program
-// Files folders and ProgramData.
+// Files folders and ProgramData; the local application data of the
+// desktop's user (taken to be this process's without a shell window).
 Folders systemFolders();
 
 // Whether this process may write `file` through the INI engine: the system
@@ -45,8 +57,12 @@ bool mayWrite(const std::string& file);
 // value, wherever Windows sends its reads and writes, in the order to write
 // them: `wcIni` when this process may write it, and the user's copy when
 // there is one or when Windows would make one at the file manager's write,
-// which is then made now from `wcIni`. Throws ini::WriteError naming the copy
-// when the copy cannot be made.
+// which is then made now from `wcIni`. The copy is found from the file's
+// final path, through SUBST drives, junctions and 8.3 spellings. Throws
+// ini::WriteError naming the copy when the copy cannot be made, and naming
+// `wcIni` and both accounts, before anything is written, when the process
+// runs as another account than the desktop's and may not reach the copy
+// the desktop's file manager would read.
 std::vector<std::string> filesToWrite(const std::string& wcIni, const Folders& folders,
                                       const std::function<bool(const std::string&)>& mayWrite);
 

@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -248,6 +249,140 @@ TEST_F(VirtualStoreTrial, ACopyThatCannotBeMadeIsNamedByTheError) {
     }
     EXPECT_TRUE(sameBytes(contentsOf(real()), wincmd));
 }
+
+// An 8.3 spelling of the file's folder names the same file, whose copy
+// Windows keeps under its long name.
+TEST_F(VirtualStoreTrial, TheCopyIsFoundFromTheFinalPathOfAShortSpelling) {
+    ASSERT_TRUE(put(real(), wincmd));
+    std::array<wchar_t, MAX_PATH> spelled{};
+    const DWORD length = ::GetShortPathNameW(real().c_str(), spelled.data(), MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    const fs::path shortSpelling(spelled.data());
+    if (shortSpelling.parent_path().filename() == real().parent_path().filename())
+        GTEST_SKIP() << "this volume keeps no 8.3 names";
+    const auto files = virtualstore::filesToWrite(nameOf(shortSpelling), folders,
+                                                  [](const std::string&) { return false; });
+    EXPECT_EQ(files, std::vector{nameOf(copy())});
+    EXPECT_TRUE(sameBytes(contentsOf(copy()), wincmd));
+}
+
+// Tolvane started with "Run as administrator" under another account's
+// credentials: the desktop's user, whose file manager reads the copies in
+// that user's profile, is not the process's. The profile the system keeps
+// for the desktop's user lies in a folder of the test's.
+struct OtherAccountRow {
+    const char* name;
+    bool copyThere;     // the desktop user's copy exists
+    bool fileWritable;  // the process may write WINCMD.INI itself
+    bool copyReachable; // the process may write in the desktop user's profile
+    bool profileKnown;  // the system keeps a profile for the desktop's user
+    std::vector<std::string> written; // "file", "copy": what gets the value, in order
+    bool refused;
+};
+
+void PrintTo(const OtherAccountRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+const OtherAccountRow otherAccountRows[] = {
+    {"the desktop user's copy and the file, both reachable", true, true, true, true,
+     {"file", "copy"}, false},
+    {"no copy yet, the file writable", false, true, true, true, {"file"}, false},
+    {"no copy yet, the file not writable: the desktop user's copy is made", false, false, true,
+     true, {"copy"}, false},
+    {"the desktop user's copy out of reach", true, true, false, true, {}, true},
+    {"no copy, the file not writable, the profile out of reach", false, false, false, true, {},
+     true},
+    {"no profile known for the desktop's user", false, true, true, false, {}, true},
+};
+
+const std::wstring desktopSid = L"S-1-5-21-1111-2222-3333-1001";
+const std::wstring profileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+
+class OtherAccount : public VirtualStoreTrial,
+                     public ::testing::WithParamInterface<OtherAccountRow> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(VirtualStoreTrial::SetUp());
+        ASSERT_TRUE(profile.isValid());
+        ownCopy = copy();
+        saved = sys::windows::systemCalls();
+        auto& calls = sys::windows::systemCalls();
+        calls.desktopUser = [] { return desktopSid; };
+        if (GetParam().profileKnown) {
+            const std::wstring path = profile.root().wstring();
+            ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, (profileList + desktopSid).c_str(),
+                                        L"ProfileImagePath", REG_SZ, path.c_str(),
+                                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
+                      ERROR_SUCCESS);
+        }
+        folders = virtualstore::systemFolders();
+    }
+    void TearDown() override {
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (profileList + desktopSid).c_str());
+        sys::windows::systemCalls() = saved;
+        VirtualStoreTrial::TearDown();
+    }
+
+    fs::path desktopCopy() const {
+        return profile.root() / "AppData" / "Local" / "VirtualStore" / real().relative_path();
+    }
+
+    TemporaryFolder profile;
+    fs::path ownCopy; // where this process's own copy would be
+    sys::windows::SystemCalls saved;
+};
+
+TEST_P(OtherAccount, TheDesktopsFileManagerReadsTheValueOrNothingIsWritten) {
+    const OtherAccountRow& row = GetParam();
+    ASSERT_TRUE(put(real(), wincmd));
+    if (row.copyThere) {
+        ASSERT_TRUE(makeFolder(desktopCopy().parent_path()));
+        ASSERT_TRUE(put(desktopCopy(), inCopy));
+    }
+    const fs::path file = real();
+    const std::string profileName = nameOf(profile.root());
+    const auto mayWrite = [&](const std::string& name) {
+        return name == nameOf(file) ? row.fileWritable
+                                    : !name.starts_with(profileName) || row.copyReachable;
+    };
+    std::vector<std::string> files;
+    try {
+        files = virtualstore::filesToWrite(nameOf(file), folders, mayWrite);
+        EXPECT_FALSE(row.refused) << "not refused";
+    } catch (const ini::WriteError& error) {
+        EXPECT_TRUE(row.refused) << error.reason();
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + nameOf(file));
+        // Both accounts are named: the process's as the system knows it,
+        // the desktop's by its SID, which no account of this system has.
+        std::array<wchar_t, 256> user{};
+        auto size = static_cast<DWORD>(user.size());
+        ASSERT_TRUE(::GetUserNameW(user.data(), &size));
+        EXPECT_NE(error.reason().find(nameOf(fs::path(user.data()))), std::string::npos)
+            << error.reason();
+        EXPECT_NE(error.reason().find("S-1-5-21-1111-2222-3333-1001"), std::string::npos)
+            << error.reason();
+    }
+    std::vector<std::string> expected;
+    for (const std::string& which : row.written)
+        expected.push_back(nameOf(which == "file" ? file : desktopCopy()));
+    EXPECT_EQ(files, expected);
+    install(files);
+    const bool fileWritten = std::ranges::find(row.written, "file") != row.written.end();
+    const bool copyWritten = std::ranges::find(row.written, "copy") != row.written.end();
+    EXPECT_TRUE(sameBytes(contentsOf(file), fileWritten ? installed : wincmd));
+    if (copyWritten)
+        EXPECT_TRUE(sameBytes(contentsOf(desktopCopy()), row.copyThere ? installedInCopy : installed));
+    else if (row.copyThere)
+        EXPECT_TRUE(sameBytes(contentsOf(desktopCopy()), inCopy));
+    else
+        EXPECT_FALSE(fs::exists(desktopCopy()));
+    // This process's own VirtualStore is no file the desktop's file manager reads.
+    EXPECT_FALSE(fs::exists(ownCopy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OtherAccount, ::testing::ValuesIn(otherAccountRows), RowName());
 
 // Wine lets the tests' user write every file, the read-only ones too, so the
 // access check is seen to answer only where no access rule is involved.
