@@ -273,6 +273,9 @@ TEST(Resources, ManifestAsksForTheUsersRightsVisualStylesAndPerMonitorScale) {
         EXPECT_NE(manifest.find(wanted), std::string_view::npos) << wanted;
     // INI values go through the ANSI code page on purpose: no UTF-8 process code page.
     EXPECT_EQ(manifest.find("activeCodePage"), std::string_view::npos);
+    // The program imports what Windows Vista lacks, so it claims no Vista.
+    EXPECT_NE(manifest.find("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"), std::string_view::npos);
+    EXPECT_EQ(manifest.find("{e2011457-1546-43c5-a5fe-008deee3d3f0}"), std::string_view::npos);
 }
 
 // The README travels in the zip beside the programs and is read in Notepad,

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include <windows.h>
+
+#include <sddl.h>
 #include <winternl.h>
 
 namespace sys {
@@ -324,6 +326,61 @@ std::wstring turnNameOf(std::wstring path) {
     return std::wstring(prefix) + folded;
 }
 
+// The logon session's SID, as text, from this process's token: every
+// process of the desktop's session holds it, elevated or not.
+std::wstring logonSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    const Handle closing(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+    std::vector<std::byte> buffer(size);
+    if (size == 0 || !::GetTokenInformation(token, TokenGroups, buffer.data(), size, &size))
+        return {};
+    const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+    for (DWORD i = 0; i < groups->GroupCount; ++i) {
+        const SID_AND_ATTRIBUTES& group = groups->Groups[i];
+        LPWSTR text = nullptr;
+        if ((group.Attributes & SE_GROUP_LOGON_ID) != SE_GROUP_LOGON_ID ||
+            !::ConvertSidToStringSidW(group.Sid, &text))
+            continue;
+        std::wstring sid = text;
+        ::LocalFree(text);
+        return sid;
+    }
+    return {};
+}
+
+// The turn's security: the session's processes may wait for the mutex and
+// release it, and its integrity is medium at most. With the default
+// security, a turn an elevated writer made is labelled high, and its DACL
+// names the elevated token's owner: a normal writer of the same user could
+// then not take it. The default serves where the session has no logon SID.
+class TurnSecurity {
+public:
+    TurnSecurity() {
+        const std::wstring session = logonSid();
+        if (session.empty())
+            return;
+        // 0x00100001: SYNCHRONIZE | MUTEX_MODIFY_STATE.
+        const std::wstring sddl = L"D:(A;;0x00100001;;;" + session + L")S:(ML;;NW;;;ME)";
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr))
+            descriptor_ = nullptr;
+        attributes_.lpSecurityDescriptor = descriptor_;
+    }
+    TurnSecurity(const TurnSecurity&) = delete;
+    TurnSecurity& operator=(const TurnSecurity&) = delete;
+    ~TurnSecurity() { ::LocalFree(descriptor_); }
+
+    SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{sizeof attributes_, nullptr, FALSE};
+};
+
 // The turn among the writers of one file, held while this object lives.
 class Turn {
 public:
@@ -343,9 +400,14 @@ public:
 
     // Makes the turn's mutex; false when the system will not. Mostly no
     // other writer has one, and the mutex made anew is ours at once, with no
-    // second call to the system to take it.
+    // second call to the system to take it. Only the rights to wait for it
+    // and release it are asked, which its security grants every writer of
+    // the session, elevated or not.
     bool make(const std::wstring& path) {
-        mutex_ = Handle(::CreateMutexW(nullptr, TRUE, turnNameOf(path).c_str()));
+        TurnSecurity security;
+        mutex_ = Handle(::CreateMutexExW(security.attributes(), turnNameOf(path).c_str(),
+                                         CREATE_MUTEX_INITIAL_OWNER,
+                                         SYNCHRONIZE | MUTEX_MODIFY_STATE));
         held_ = mutex_.isOpen() && ::GetLastError() != ERROR_ALREADY_EXISTS;
         return mutex_.isOpen();
     }
