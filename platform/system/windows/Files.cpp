@@ -490,8 +490,15 @@ writeDraft(const std::wstring& path, std::span<const std::string_view> pieces, D
         // A killed writer's draft: made anew, not overwritten, as overwriting
         // needs the attributes it happens to have. A scanner may still hold
         // the removed one for a moment, which refuses a new one meanwhile.
-        if (!systemCalls().deleteFile(draft.name.c_str()))
+        if (!systemCalls().deleteFile(draft.name.c_str())) {
+            // A folder of the draft's name is no draft: the write fails for it.
+            const DWORD refusal = ::GetLastError();
+            const DWORD found = ::GetFileAttributesW(draft.name.c_str());
+            ::SetLastError(refusal);
+            if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                return NoDraft::Failed;
             return NoDraft::LeftoverStays;
+        }
         if (!tryThroughHolds(
                 [&] {
                     draft.file = createDraft(draft.name, attributes);
@@ -727,10 +734,14 @@ std::optional<Failure> replaceBySystem(const LockedFile::State& state, Draft dra
         return std::nullopt;
     }
     // After ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 the old file lies under the
-    // backup name; after any failure, a missing file is put back.
+    // backup name; after any failure, a missing file is put back. What could
+    // not be put back stays for the next writer to restore.
     if (!exists(state.path) && !moveIntoPlace(backup, state.path))
         moveIntoPlace(whole, state.path);
-    calls.deleteFile(whole.c_str());
+    if (exists(state.path)) {
+        calls.deleteFile(whole.c_str());
+        calls.deleteFile(backup.c_str());
+    }
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         return Failure::NotReplaced;
     return failureOf(error);
@@ -853,16 +864,16 @@ std::optional<Failure> LockedFile::replace(std::span<const std::string_view> pie
         discard(made);
         return Failure::ChangedMeanwhile;
     }
-    if (!systemReplaces)
-        return renameIntoPlace(state, std::move(made));
-    if (!reopensByName(made)) {
+    if (systemReplaces && !reopensByName(made)) {
         discard(made);
         return rewriteInPlace(state, pieces);
     }
-    const auto failure = replaceBySystem(state, std::move(made));
+    const auto failure = systemReplaces ? replaceBySystem(state, std::move(made))
+                                        : renameIntoPlace(state, std::move(made));
     // A user given the right to write this file but not to delete it (a
-    // grant on the file alone) may not replace it, but may still write it.
-    if (failure == Failure::NoPermission)
+    // grant on the file alone) may not replace it, but may still write it;
+    // a rename over a file another program holds open is refused the same way.
+    if (failure == Failure::NoPermission && state.read)
         return rewriteInPlace(state, pieces, false);
     return failure;
 }
