@@ -44,7 +44,19 @@ for build in "${builds[@]}"; do
   echo "== $build: running the tests"
   status=0
   if [[ $build == linux ]]; then
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+    # A test run as root carries on as "nobody", who may reach no folder of
+    # the build: the counts go to a folder everyone reaches, into files made
+    # beforehand that every user may write (an empty one counts as new).
+    counts=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-coverage.XXXXXX")
+    chmod 755 "$counts"
+    find "$dir" -name '*.gcno' | while read -r note; do
+      mkdir -p "$counts$(dirname "$note")"
+      install -m 666 /dev/null "$counts${note%.gcno}.gcda"
+    done
+    find "$counts" -type d -exec chmod 755 {} +
+    GCOV_PREFIX=$counts ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+    (cd "$counts$dir" && find . -name '*.gcda' ! -empty -exec cp --parents {} "$dir" \;)
+    rm -rf "$counts"
   else
     # The counts' paths are Unix ones; a drive letter keeps them on the
     # root drive (Z:) whatever drive a test makes current.
