@@ -1,10 +1,13 @@
 # Tolvane: the two everyday commands are `make run` and `make test`.
-# Each installs any missing Debian packages first, then configures and builds.
+# Each installs the Debian packages it needs that are missing, then configures
+# and builds: `make run` those of the Linux program alone, `make test` also
+# GoogleTest, the MinGW-w64 cross compilers and Wine.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD  ?= build-deb
+COVERAGE_BUILD ?= build-coverage
 FUZZ_SECONDS ?= 600
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -16,17 +19,30 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_ARGS ?=
 
 .PHONY: all deps configure build run test test-linux test-windows test-sanitized bench \
-	bench-windows windows windows-x86 windows-x64 screenshot screenshot-windows fuzz fuzz-smoke deb test-deb clean
+	bench-windows windows windows-x86 windows-x64 screenshot screenshot-windows fuzz fuzz-smoke \
+	deb test-deb coverage clean
 
 all: build
 
+DEPS = bash scripts/install-deps.sh
+
+# Every package any target needs.
 deps:
-	@bash scripts/install-deps.sh
+	@$(DEPS)
 
-configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+# The Linux tree. A first configure by a target that runs no tests leaves
+# them out, so that it needs no GoogleTest; `make build` and the tests turn
+# them on, and a later configure keeps what the tree has.
+CONFIGURE_LINUX = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$$(test -f $(BUILD)/CMakeCache.txt || echo -DBUILD_TESTING=OFF) $(CMAKE_ARGS)
 
-build: configure
+configure:
+	@$(DEPS) linux
+	$(CONFIGURE_LINUX)
+
+build:
+	@$(DEPS) linux gtest
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program alone: the tests and benchmarks are built by `make test` and
@@ -44,6 +60,7 @@ test-linux: build
 # Both Windows suites, the program's own 32-bit target first; a machine whose
 # kernel runs no 32-bit code says so and runs the 64-bit one alone.
 test-windows: windows
+	@$(DEPS) wine
 	@bash scripts/windows-test.sh $(WINDOWS_BUILD)/x86 -j $(JOBS)
 	@bash scripts/windows-test.sh $(WINDOWS_BUILD)/x64 -j $(JOBS)
 
@@ -56,25 +73,29 @@ windows: windows-x86 windows-x64
 	cd $(WINDOWS_BUILD) && cmake -E tar cf tolvane-windows.zip --format=zip \
 		x86/tolvane.exe x64/tolvane.exe README.txt
 
-windows-x86: deps
+windows-x86:
+	@$(DEPS) mingw gtest
 	cmake -S . -B $(WINDOWS_BUILD)/x86 -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake $(WINDOWS_CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD)/x86 -j $(JOBS)
 
-windows-x64: deps
+windows-x64:
+	@$(DEPS) mingw gtest
 	cmake -S . -B $(WINDOWS_BUILD)/x64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake $(WINDOWS_CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD)/x64 -j $(JOBS)
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitized: deps
+test-sanitized:
+	@$(DEPS) linux gtest
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+bench:
+	@$(DEPS) linux bench
+	$(CONFIGURE_LINUX)
 	cmake --build $(BUILD) -j $(JOBS) --target tolvane_benchmarks
 	@bash scripts/bench.sh $(BUILD)
 
@@ -83,35 +104,51 @@ bench: deps
 # same window made by plain Win32 calls, each against a baseline measured in
 # the same run. A machine that runs no 32-bit code says so and skips x86.
 bench-windows: windows-x86 windows-x64
+	@$(DEPS) wine
 	@bash scripts/windows-bench.sh $(WINDOWS_BUILD)/x86
 	@bash scripts/windows-bench.sh $(WINDOWS_BUILD)/x64
 
-screenshot: build
+screenshot:
+	@$(DEPS) linux screenshot
+	$(CONFIGURE_LINUX)
+	cmake --build $(BUILD) -j $(JOBS) --target tolvane
 	@bash scripts/screenshot.sh $(BUILD)
 
 # The Windows build's window under Wine, in Wine's desktop on a virtual display:
 # $(WINDOWS_BUILD)/x64/screenshot.png at 100 %, screenshot-125.png, -150.png and
 # -200.png at those scales, screenshot-high-contrast.png and screenshot-first-run.png.
 screenshot-windows: windows-x64
+	@$(DEPS) wine screenshot
 	@bash scripts/screenshot-windows.sh $(WINDOWS_BUILD)/x64
 
-fuzz: deps
+fuzz:
+	@$(DEPS) fuzz
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The bounded fuzzing run that CI makes.
-fuzz-smoke: deps
+fuzz-smoke:
+	@$(DEPS) fuzz
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) 60
 
 # The Debian package, $(DEB_BUILD)/tolvane_<version>_<arch>.deb: a release build
 # without the tests, made from a copy of the tree in $(DEB_BUILD)/.
 deb:
-	@bash scripts/install-deps.sh --packaging
+	@$(DEPS) deb
 	@JOBS=$(JOBS) bash scripts/build-deb.sh $(DEB_BUILD)
 
 # The package built afresh, then lintian, the desktop entry and metainfo
 # validators, and its file list against tests/deb/expected-files.txt.
 test-deb: deb
+	@$(DEPS) deb-checks
 	@bash scripts/check-deb.sh $(DEB_BUILD)
 
+# What the tests run of the product: the Linux suite and both Windows suites
+# built with gcov in $(COVERAGE_BUILD)/{linux,x86,x64} and run, then one line
+# per build and each product file's figure; the lines no test runs are listed
+# in $(COVERAGE_BUILD)/uncovered-<build>.txt. A report, not a test.
+coverage:
+	@$(DEPS) linux gtest mingw wine
+	@JOBS=$(JOBS) bash scripts/coverage.sh $(COVERAGE_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(DEB_BUILD) $(COVERAGE_BUILD)
