@@ -28,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,28 @@ protected:
         ASSERT_TRUE(put(settingsFile(), "[main]\r\nwcini_path=" + path + "\r\n"));
     }
 
+    // The settings file names `wincmd`, or there is none (nullopt).
+    static void expectStored(const std::optional<std::string>& wincmd) {
+        if (!wincmd)
+            EXPECT_FALSE(fs::is_regular_file(settingsFile()));
+        else
+            EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + *wincmd + "\r\n");
+    }
+
+    // The settings file's write error is the one message shown, or none is.
+    void expectWriteError(bool shown) const {
+        if (!shown) {
+            EXPECT_TRUE(modals_.messages().empty());
+            return;
+        }
+        ASSERT_EQ(modals_.messages().size(), 1u);
+        const Shown error = modals_.messages().front(); // a copy: the list is made for the call
+        EXPECT_EQ(error.text,
+                  "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
+        EXPECT_EQ(error.caption, "Tolvane");
+        EXPECT_TRUE(error.icon);
+    }
+
     // The window as the start-up makes and shows it.
     std::unique_ptr<TForm1> startWindow() {
         auto form = std::make_unique<TForm1>();
@@ -319,27 +342,9 @@ TEST_P(FirstStart, AsksBeforeTheWindowIsShown) {
     EXPECT_EQ(form->Label3->Caption(), fill(row.label, wincmd));
     EXPECT_EQ(windowText(form->Label3->Handle()), fill(row.label, wincmd));
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
-
-    switch (row.answer) {
-    case Answer::cancel:
-        EXPECT_FALSE(fs::exists(settingsFile()));
-        EXPECT_TRUE(modals_.messages().empty());
-        break;
-    case Answer::choose:
-        EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + wincmd + "\r\n");
-        EXPECT_EQ(form->wcIniPath(), wincmd);
-        EXPECT_TRUE(modals_.messages().empty());
-        break;
-    case Answer::chooseSettingsUnwritable: {
-        ASSERT_EQ(modals_.messages().size(), 1u);
-        const Shown error = modals_.messages().front();
-        EXPECT_EQ(error.text, "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
-        EXPECT_EQ(error.caption, "Tolvane");
-        EXPECT_TRUE(error.icon);
-        EXPECT_TRUE(form->wcIniPath().empty());
-        break;
-    }
-    }
+    EXPECT_EQ(form->wcIniPath(), fill(row.remembered, wincmd));
+    expectStored(row.stored ? std::optional(fill(*row.stored, wincmd)) : std::nullopt);
+    expectWriteError(row.writeFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FirstStart, ::testing::ValuesIn(windowrows::firstStartRows),
@@ -437,7 +442,6 @@ TEST_P(Change, RemembersOnlyAChoiceThatWasWritten) {
     const std::string chosen = path("new\\wincmd.ini");
     rememberWincmdIni(before);
     auto form = startWindow();
-    const std::string settingsBefore = contentsOf(settingsFile());
     if (row.answer == Answer::chooseSettingsUnwritable) {
         ASSERT_TRUE(fs::remove(settingsFile()));
         ASSERT_TRUE(fs::create_directory(settingsFile()));
@@ -447,22 +451,13 @@ TEST_P(Change, RemembersOnlyAChoiceThatWasWritten) {
     SendMessageW(form->Button1->Handle(), BM_CLICK, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return modals_.dialogs() == 1; }));
 
-    if (row.answer == Answer::choose) {
-        EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + chosen + "\r\n");
-        EXPECT_EQ(form->wcIniPath(), chosen);
-        EXPECT_EQ(windowText(form->Label3->Handle()), chosen);
-        return;
-    }
-    if (row.answer == Answer::cancel) {
-        EXPECT_EQ(contentsOf(settingsFile()), settingsBefore);
-    } else {
-        ASSERT_EQ(modals_.messages().size(), 1u);
-        EXPECT_EQ(modals_.messages()[0].text,
-                  "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
-        EXPECT_TRUE(modals_.messages()[0].icon);
-    }
-    EXPECT_EQ(form->wcIniPath(), before);
-    EXPECT_EQ(windowText(form->Label3->Handle()), before);
+    const auto path = [&](windowrows::Named named) {
+        return named == windowrows::Named::before ? before : chosen;
+    };
+    EXPECT_EQ(form->wcIniPath(), path(row.remembered));
+    EXPECT_EQ(windowText(form->Label3->Handle()), path(row.remembered));
+    expectStored(row.stored ? std::optional(path(*row.stored)) : std::nullopt);
+    expectWriteError(row.writeFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Change, ::testing::ValuesIn(windowrows::changeRows),
