@@ -7,6 +7,7 @@
 
 #include "FileManagerPath.h"
 
+#include "IniText.h"
 #include "VirtualStore.h"
 #include "windows/Utf8Names.h"
 #include "windows/WideNames.h"
@@ -17,14 +18,6 @@
 
 namespace filemanager {
 namespace {
-
-using namespace std::string_view_literals;
-
-// CR, LF and NUL end an INI line early, so a name holding one cannot be
-// stored as a value (the INI engine refuses it) and must not be offered.
-bool holdsLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n\0"sv) != std::string_view::npos;
-}
 
 // The 8.3 name the volume keeps for `path`, or nothing: a volume may keep
 // none, and then the system hands back the long name.
@@ -46,7 +39,8 @@ std::optional<std::string> shortPathOf(const std::string& path) {
 } // namespace
 
 IconLibPath iconLibPathOf(const std::string& iconLibrary, const std::string& /*wcIniPath*/) {
-    if (holdsLineBreak(iconLibrary))
+    // A name holding a line break is no value the INI engine stores.
+    if (!ini::isStorableValue(iconLibrary))
         return {.path = {}, .refusal = iconLibRefusal(iconLibrary, lineBreakReason)};
     const sys::CodePage codePage = ::GetACP();
     switch (readableIn(iconLibrary, codePage)) {

@@ -21,6 +21,7 @@
 // values. File names are byte strings.
 
 #include "FileNames.h"
+#include "OpenDialogProperties.h"
 #include "TObject.h"
 
 #include <QDialog>
@@ -39,37 +40,15 @@ class QPushButton;
 class QToolButton;
 class DialogEntryModel;
 
-class TOpenDialog : public QDialog, public TObject {
+class TOpenDialog : public QDialog, public TObject, public OpenDialogProperties {
     Q_OBJECT
 
 public:
-    enum TFileEditStyle { fsEdit, fsComboBox };
-    enum TOpenOption { ofAllowMultiSelect = 0x1 };
-
     explicit TOpenDialog(QWidget* parent = nullptr);
     ~TOpenDialog() override;
 
     std::string Title() const { return windowTitle().toStdString(); }
     void setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
-
-    const std::string& InitialDir() const { return initialDir_; }
-    void setInitialDir(const std::string& folder) { initialDir_ = folder; }
-
-    int Options() const { return options_; }
-    void setOptions(int options) { options_ = options; }
-
-    // Pairs of description and pattern, separated by "|": "WINCMD.INI file|wincmd.ini".
-    const std::string& Filter() const { return filter_; }
-    void setFilter(const std::string& filter) { filter_ = filter; }
-
-    TFileEditStyle FileEditStyle() const { return fileEditStyle_; }
-    void setFileEditStyle(TFileEditStyle style) { fileEditStyle_ = style; }
-
-    const std::string& FileName() const { return fileName_; }
-    void setFileName(const std::string& fileName) { fileName_ = fileName; }
-
-    // Every file of the last choice, in the order the dialog reports them.
-    const std::vector<std::string>& Files() const { return files_; }
 
     // Runs the dialog modally; true when files were chosen, false on cancel.
     bool Execute();
@@ -93,12 +72,6 @@ private:
     void acceptNames(const std::vector<std::string>& names);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    std::string initialDir_;
-    int options_ = 0;
-    std::string filter_;
-    TFileEditStyle fileEditStyle_ = fsEdit;
-    std::string fileName_;
-    std::vector<std::string> files_;
     std::string folder_;
 
     // The mask of each file type, and the one the list shows now (a typed

@@ -22,6 +22,7 @@
 // FileEditStyle is kept for the window description; the system's dialog
 // draws its name field in its own way.
 
+#include "OpenDialogProperties.h"
 #include "TObject.h"
 
 #include <string>
@@ -29,11 +30,8 @@
 
 class TForm;
 
-class TOpenDialog : public TObject {
+class TOpenDialog : public TObject, public OpenDialogProperties {
 public:
-    enum TFileEditStyle { fsEdit, fsComboBox };
-    enum TOpenOption { ofAllowMultiSelect = 0x1 };
-
     explicit TOpenDialog(TForm& owner)
         : owner_(owner) {}
 
@@ -42,25 +40,6 @@ public:
 
     const std::string& Title() const { return title_; }
     void setTitle(const std::string& title) { title_ = title; }
-
-    const std::string& InitialDir() const { return initialDir_; }
-    void setInitialDir(const std::string& folder) { initialDir_ = folder; }
-
-    int Options() const { return options_; }
-    void setOptions(int options) { options_ = options; }
-
-    // Pairs of description and pattern, separated by "|": "WINCMD.INI file|wincmd.ini".
-    const std::string& Filter() const { return filter_; }
-    void setFilter(const std::string& filter) { filter_ = filter; }
-
-    TFileEditStyle FileEditStyle() const { return fileEditStyle_; }
-    void setFileEditStyle(TFileEditStyle style) { fileEditStyle_ = style; }
-
-    const std::string& FileName() const { return fileName_; }
-    void setFileName(const std::string& fileName) { fileName_ = fileName; }
-
-    // Every file of the last choice, in the order the dialog reports them.
-    const std::vector<std::string>& Files() const { return files_; }
 
     // Runs the dialog modally; true when files were chosen, false on cancel.
     // Throws std::runtime_error when the system cannot show the dialog, or,
@@ -78,10 +57,4 @@ private:
     TForm& owner_;
     std::string name_;
     std::string title_;
-    std::string initialDir_;
-    int options_ = 0;
-    std::string filter_;
-    TFileEditStyle fileEditStyle_ = fsEdit;
-    std::string fileName_;
-    std::vector<std::string> files_;
 };
