@@ -10,6 +10,7 @@
 #include "IniText.h"
 #include "VirtualStore.h"
 #include "windows/Utf8Names.h"
+#include "windows/WholeAnswer.h"
 #include "windows/WideNames.h"
 
 #include <string_view>
@@ -25,14 +26,11 @@ std::optional<std::string> shortPathOf(const std::string& path) {
     const auto wide = sys::windows::wideNameOf(path);
     if (!wide)
         return std::nullopt;
-    const DWORD needed = ::GetShortPathNameW(wide->c_str(), nullptr, 0);
-    if (needed == 0)
+    const std::wstring shortPath = sys::windows::wholeAnswer([&](wchar_t* buffer, DWORD size) {
+        return ::GetShortPathNameW(wide->c_str(), buffer, size);
+    });
+    if (shortPath.empty())
         return std::nullopt;
-    std::wstring shortPath(needed, L'\0');
-    const DWORD length = ::GetShortPathNameW(wide->c_str(), shortPath.data(), needed);
-    if (length == 0 || length >= needed)
-        return std::nullopt;
-    shortPath.resize(length);
     return sys::windows::utf8NameOf(shortPath);
 }
 
