@@ -1,24 +1,7 @@
 #pragma once
 
-// The open-file dialog: a modal dialog of our own, so that every point of its
-// behaviour holds on any desktop.
-//
-// It starts in InitialDir (taken at the moment it runs; "./" is the working
-// folder, sys::workingFolder) with FileName offered as the starting name. It lists the
-// folders of its current folder (hidden ones too) and the files that match
-// the chosen file type, letter case ignored. Several files can be chosen at
-// once when Options hold ofAllowMultiSelect. A typed name is accepted whether
-// or not the file or its folder exists; relative names are taken from the
-// dialog's current folder; a typed name of an existing folder opens it. A
-// name is found as Windows finds it: where no entry of exactly that name
-// exists but one differs from it in letter case alone, that one is meant, in
-// every folder along the path too (filenames::resolvePathLetterCase). "~" or
-// "~/" at the start of a typed name is the home folder. A read-only check box
-// is shown; its state is not used.
-//
-// After a choice, FileName is the full path of the first file chosen and Files
-// the full paths of all of them; after a cancel both keep their previous
-// values. File names are byte strings.
+// The open-file dialog: our own rather than the desktop's, so that what a Windows user
+// expects of it (names of files not made yet, several files, any letter case) holds anywhere.
 
 #include "FileNames.h"
 #include "OpenDialogProperties.h"

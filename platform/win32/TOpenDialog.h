@@ -1,26 +1,7 @@
 #pragma once
 
-// The open-file dialog: the system's own, owned by the window that owns this
-// component while that window is on screen, and centred on the screen. The
-// system's current dialog (address bar, search box) runs wherever it exists;
-// the classic one only where it does not (before Windows Vista).
-//
-// Its caption is Title; it starts in InitialDir, read at the moment it runs,
-// where a relative folder (".\") is taken from the process's current
-// directory of that moment, with the whole of FileName offered as the
-// starting name. Its file types are the entries of Filter, in order. Several
-// files can be chosen at once when Options hold ofAllowMultiSelect. A typed
-// name is accepted whether or not the file or its folder exists, and the
-// system finds a name typed in another letter case. A read-only check box is
-// shown; its state is not used. The process's current directory is the same
-// after the dialog as before.
-//
-// After a choice, FileName is the full path of the first file the dialog
-// reports and Files the full paths of all of them; after a cancel both keep
-// their previous values. File names are UTF-8.
-//
-// FileEditStyle is kept for the window description; the system's dialog
-// draws its name field in its own way.
+// The open-file dialog: the system's own, as Windows users know it; the classic one
+// only where the system has no current one (before Windows Vista).
 
 #include "OpenDialogProperties.h"
 #include "TObject.h"
