@@ -37,7 +37,7 @@ ctest --test-dir "$build" --output-on-failure "$@" && exit 0
 log=$build/Testing/Temporary
 again=()
 stands=0
-while IFS=: read -r number name; do
+while IFS=: read -r _ name; do
   output=$(awk -v name="$name" '
     $0 ~ /^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); inside = ($0 == name) }
     inside && /^<end of output>$/ { exit }
@@ -52,9 +52,11 @@ while IFS=: read -r number name; do
     stands=1
     continue
   fi
-  again+=("$number")
+  again+=("$(sed 's/[][().^$*+?{}|\\]/\\&/g' <<<"$name")")
 done <"$log/LastTestsFailed.log"
+# Named by a -R of their own, which replaces the caller's.
 if ((${#again[@]})); then
-  ctest --test-dir "$build" --output-on-failure -I "0,0,0,$(IFS=,; echo "${again[*]}")" "$@" || stands=1
+  ctest --test-dir "$build" --output-on-failure --no-tests=error "$@" \
+    -R "^($(IFS='|'; echo "${again[*]}"))\$" || stands=1
 fi
 exit "$stands"
