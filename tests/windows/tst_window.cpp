@@ -20,6 +20,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 #include <oleacc.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -292,12 +293,10 @@ protected:
     // Double-clicks the entry `name` of the file list with the mouse.
     void doubleClickEntry(TForm1& form, const std::string& name) {
         const HWND list = form.FileListBox1->Handle();
-        const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(win32::wide(name).c_str()));
+        const int index = ListBox_FindStringExact(list, -1, win32::wide(name).c_str());
         ASSERT_NE(index, LB_ERR) << name << " is not listed";
         RECT item;
-        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(&item));
+        ListBox_GetItemRect(list, index, &item);
         doubleClickAt(list, {item.left + 5, (item.top + item.bottom) / 2});
     }
 
@@ -547,7 +546,7 @@ TEST_F(WindowTest, DoubleClickBelowTheEntriesInstallsNothing) {
     ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
     auto form = startWindow();
     const HWND list = form->FileListBox1->Handle();
-    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    ListBox_SetCurSel(list, 0);
     RECT client;
     GetClientRect(list, &client);
     doubleClickAt(list, {20, client.bottom - 5});
@@ -562,7 +561,7 @@ TEST_F(WindowTest, EnterInTheListInstallsNothing) {
     ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
     auto form = startWindow();
     const HWND list = form->FileListBox1->Handle();
-    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    ListBox_SetCurSel(list, 0);
     SetFocus(list);
     for (const UINT message : {UINT{WM_KEYDOWN}, UINT{WM_CHAR}, UINT{WM_KEYUP}}) {
         MSG key{list, message, VK_RETURN, 0, 0, {}};
@@ -589,9 +588,7 @@ TEST_F(WindowTest, BrowsingMovesTheFileListTheCurrentDirectoryAndTheDialogsStart
     // The browser keeps its folder as its own; the current directory holds none of the user's.
     EXPECT_NE(win32::utf8(current), path("icons"));
     EXPECT_EQ(sys::workingFolder(), path("icons"));
-    EXPECT_NE(SendMessageW(form->FileListBox1->Handle(), LB_FINDSTRINGEXACT,
-                           static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"red.icl")),
-              LB_ERR);
+    EXPECT_NE(ListBox_FindStringExact(form->FileListBox1->Handle(), -1, L"red.icl"), LB_ERR);
     // "Change..." starts in the folder last opened; the settings file stays beside the program.
     modals_.answerNextDialog(Modals::cancel());
     SendMessageW(form->Button1->Handle(), BM_CLICK, 0, 0);
