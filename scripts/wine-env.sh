@@ -1,7 +1,8 @@
 # Sourced by the scripts that run Windows programs: Wine's 64-bit loader and
 # server called directly (Debian's wrapper would pick the 32-bit loader for a
 # new prefix, which then cannot run 64-bit programs); the 64-bit loader hands
-# a 32-bit program to the 32-bit one itself. No debug noise, and no prompt to
+# a 32-bit program to the 32-bit one itself. No debug noise (but the channels
+# in TOLVANE_WINEDEBUG, which the test runner asks for), and no prompt to
 # install Mono or Gecko, nor menu entries in the user's desktop, when a prefix
 # is made.
 #
@@ -9,7 +10,7 @@
 export WINEPREFIX=$(realpath -m "$1") # Wine takes absolute paths only
 export WINELOADER=/usr/lib/wine/wine64
 export WINESERVER=/usr/lib/wine/wineserver64
-export WINEDEBUG=-all
+export WINEDEBUG=-all${TOLVANE_WINEDEBUG:+,$TOLVANE_WINEDEBUG}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Starts a virtual X server for the Windows programs' windows when there is no

@@ -99,19 +99,6 @@ std::string expectWriteError(TIniFile& ini, const std::string& value, const std:
     return "the write did not fail";
 }
 
-// Why each fault fails the write, as the user is told.
-std::string reasonFor(const std::string& fault) {
-    if (fault.starts_with("full file system"))
-        return "The disk is full.";
-    if (fault == "read-only file system")
-        return "The disk holding the file is read-only.";
-    if (fault == "folder vanished between calls")
-        return "The folder for the file does not exist.";
-    if (fault == "file replaced by a folder between calls")
-        return "A folder or a device has that name, not a file.";
-    return "The system did not allow the change."; // a file size limit, which users do not set
-}
-
 // Fills a file system to the last byte.
 void fillUp(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -124,78 +111,156 @@ void fillUp(const std::string& path) {
     ::close(fd);
 }
 
-// One fault, set up and injected in a forked child, then the checks that a
-// failed write leaves everything as it was.
-std::string injectFaultAndWrite(const std::string& fault, const std::string& root) {
-    const bool ownFileSystem = fault.starts_with("full") || fault == "read-only file system";
+enum class Fault { FileSizeLimit, FullDisk, ReadOnlyDisk, FolderVanished, FileBecameFolder };
+
+// What stands at the file's name after the failed write.
+enum class Left { FileAsItWas, NoFolder, FolderInTheFilesPlace };
+
+struct FaultRow {
+    const char* name;
+    Fault fault;
+    bool folderClosed; // no new file may be made in the folder: the file is rewritten in place
+    bool hardLinked;   // the file has a second name: it is rewritten in place
+    const char* reason; // why the write fails, as the user is told
+    Left left;
+};
+
+const char* const notAllowed = "The system did not allow the change."; // a limit users do not set
+const char* const diskFull = "The disk is full.";
+
+const FaultRow faultRows[] = {
+    {"file size limit", Fault::FileSizeLimit, false, false, notAllowed, Left::FileAsItWas},
+    {"file size limit, folder closed", Fault::FileSizeLimit, true, false, notAllowed,
+     Left::FileAsItWas},
+    {"file size limit, file hard-linked", Fault::FileSizeLimit, false, true, notAllowed,
+     Left::FileAsItWas},
+    {"full file system", Fault::FullDisk, false, false, diskFull, Left::FileAsItWas},
+    {"full file system, folder closed", Fault::FullDisk, true, false, diskFull, Left::FileAsItWas},
+    {"full file system, file hard-linked", Fault::FullDisk, false, true, diskFull,
+     Left::FileAsItWas},
+    {"read-only file system", Fault::ReadOnlyDisk, false, false,
+     "The disk holding the file is read-only.", Left::FileAsItWas},
+    {"folder vanished between calls", Fault::FolderVanished, false, false,
+     "The folder for the file does not exist.", Left::NoFolder},
+    {"file replaced by a folder between calls", Fault::FileBecameFolder, false, false,
+     "A folder or a device has that name, not a file.", Left::FolderInTheFilesPlace},
+};
+
+// Where a fault trial works: a folder of its own, on a small file system of
+// its own for the faults of a whole disk.
+struct FaultSite {
+    std::string disk;
+    std::string folder;
+    std::string file;
+    std::string otherName; // the file's second name, beside the folder
+};
+
+bool needsItsOwnDisk(Fault fault) {
+    return fault == Fault::FullDisk || fault == Fault::ReadOnlyDisk;
+}
+
+// Room for the old file and a little more, but never for a second copy.
+std::string mountOwnDisk(const std::string& disk, Fault fault) {
+    if (std::string inside = testsupport::enterOwnNamespace(); !inside.empty())
+        return inside;
+    return testsupport::mountTmpfs(disk, fault == Fault::ReadOnlyDisk ? "" : "size=512k");
+}
+
+// The fault itself, made between a write that worked and the one that must fail.
+std::string inject(Fault fault, const FaultSite& site, std::size_t fileSize) {
+    switch (fault) {
+    case Fault::FileSizeLimit: {
+        ::signal(SIGXFSZ, SIG_IGN); // so that write() fails with EFBIG instead
+        const auto limit = static_cast<rlim_t>(fileSize + 16);
+        const rlimit fileSizeLimit{limit, limit};
+        return ::setrlimit(RLIMIT_FSIZE, &fileSizeLimit) == 0
+                   ? ""
+                   : "cannot limit the file size: " + errorText();
+    }
+    case Fault::FullDisk:
+        fillUp(site.disk + "/filler");
+        return "";
+    case Fault::ReadOnlyDisk:
+        return ::mount(nullptr, site.disk.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                       nullptr) == 0
+                   ? ""
+                   : "skip: the tmpfs cannot be made read-only (" + errorText() + ")";
+    case Fault::FolderVanished:
+        return ::unlink(site.file.c_str()) == 0 && ::rmdir(site.folder.c_str()) == 0
+                   ? ""
+                   : "cannot remove the folder";
+    case Fault::FileBecameFolder:
+        return ::unlink(site.file.c_str()) == 0 && ::mkdir(site.file.c_str(), 0700) == 0 &&
+                       put(site.file + "/inside", "kept")
+                   ? ""
+                   : "cannot replace the file by a folder";
+    }
+    return "unknown fault";
+}
+
+// Empty when what stands at the file's name is what the row expects.
+std::string checkLeft(Left left, const FaultSite& site, const std::string& before, TIniFile& ini) {
+    switch (left) {
+    case Left::FileAsItWas: {
+        if (contentsOf(site.file) != before)
+            return "the file changed";
+        if (ini.ReadString("Configuration", "IconLib", "default") != "/first.icl")
+            return "the old value no longer reads back";
+        const std::vector<std::string> entries = entriesOf(site.folder);
+        return entries == std::vector<std::string>{"WINCMD.INI"}
+                   ? ""
+                   : "left in the folder: " + joined(entries);
+    }
+    case Left::NoFolder:
+        if (ini.ReadString("Configuration", "IconLib", "default") != "default")
+            return "a read of what is no file gave no default";
+        return isFolder(site.folder) ? "the folder was made again" : "";
+    case Left::FolderInTheFilesPlace:
+        if (ini.ReadString("Configuration", "IconLib", "default") != "default")
+            return "a read of what is no file gave no default";
+        return isFolder(site.file) && contentsOf(site.file + "/inside") == "kept"
+                   ? ""
+                   : "the folder in the file's place changed";
+    }
+    return "unknown outcome";
+}
+
+// One row's fault, set up and injected in a forked child, then the checks
+// that the failed write left everything as the row says.
+std::string injectFaultAndWrite(const FaultRow& row, const std::string& root) {
     const std::string disk = root + "/disk";
-    const std::string folder = (ownFileSystem ? disk : root) + "/settings";
     if (::mkdir(disk.c_str(), 0700) != 0)
         return "cannot make " + disk;
-    if (ownFileSystem) {
-        // Room for the old file and a little more, but never for a second copy.
-        const std::string inside = testsupport::enterOwnNamespace();
-        if (!inside.empty())
-            return inside;
-        const std::string mounted =
-            testsupport::mountTmpfs(disk, fault == "read-only file system" ? "" : "size=512k");
-        if (!mounted.empty())
+    const bool ownDisk = needsItsOwnDisk(row.fault);
+    if (ownDisk)
+        if (std::string mounted = mountOwnDisk(disk, row.fault); !mounted.empty())
             return mounted;
-    }
-    const std::string file = folder + "/WINCMD.INI";
-    if (::mkdir(folder.c_str(), 0700) != 0 || !put(file, wincmdOf(200 * 1024)))
-        return "cannot make " + file;
+    const std::string folder = (ownDisk ? disk : root) + "/settings";
+    const FaultSite site{disk, folder, folder + "/WINCMD.INI", disk + "/other name.ini"};
+    if (::mkdir(folder.c_str(), 0700) != 0 || !put(site.file, wincmdOf(200 * 1024)))
+        return "cannot make " + site.file;
+    if (row.hardLinked && ::link(site.file.c_str(), site.otherName.c_str()) != 0)
+        return "cannot link " + site.otherName + ": " + errorText();
     // Before the fault, a write works: the fault is what makes the next one fail.
-    TIniFile ini(file);
+    TIniFile ini(site.file);
     ini.WriteString("Configuration", "IconLib", "/first.icl");
-    const std::string before = contentsOf(file).value_or("");
+    const std::string before = contentsOf(site.file).value_or("");
     // Longer than a page, so that the new content needs room the old did not.
     const std::string value = "/home/user/icons/" + std::string(5000, 'i') + ".icl";
-    bool fileStays = true;
 
-    if (fault.starts_with("file size limit")) {
-        ::signal(SIGXFSZ, SIG_IGN); // so that write() fails with EFBIG instead
-        const auto limit = static_cast<rlim_t>(before.size() + 16);
-        const rlimit fileSize{limit, limit};
-        if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
-            return "cannot limit the file size: " + errorText();
-    } else if (fault.starts_with("full file system")) {
-        fillUp(disk + "/filler");
-    } else if (fault == "read-only file system") {
-        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            return "skip: the tmpfs cannot be made read-only (" + errorText() + ")";
-    } else if (fault == "folder vanished between calls") {
-        if (::unlink(file.c_str()) != 0 || ::rmdir(folder.c_str()) != 0)
-            return "cannot remove the folder";
-        fileStays = false;
-    } else if (fault == "file replaced by a folder between calls") {
-        if (::unlink(file.c_str()) != 0 || ::mkdir(file.c_str(), 0700) != 0 ||
-            !put(file + "/inside", "kept"))
-            return "cannot replace the file by a folder";
-        fileStays = false;
-    }
-    if (fault.ends_with("folder closed") && ::chmod(folder.c_str(), 0500) != 0)
+    if (std::string injected = inject(row.fault, site, before.size()); !injected.empty())
+        return injected;
+    if (row.folderClosed && ::chmod(folder.c_str(), 0500) != 0)
         return "cannot close the folder";
-    if (ownFileSystem && !testsupport::dropCapabilities())
+    if (ownDisk && !testsupport::dropCapabilities())
         return "cannot drop the namespace's capabilities: " + errorText();
 
-    if (std::string error = expectWriteError(ini, value, reasonFor(fault)); !error.empty())
+    if (std::string error = expectWriteError(ini, value, row.reason); !error.empty())
         return error;
     ::chmod(folder.c_str(), 0700);
-    if (fileStays && contentsOf(file) != before)
-        return "the file changed";
-    if (fileStays && ini.ReadString("Configuration", "IconLib", "default") != "/first.icl")
-        return "the old value no longer reads back";
-    if (!fileStays && ini.ReadString("Configuration", "IconLib", "default") != "default")
-        return "a read of what is no file gave no default";
-    if (fault == "folder vanished between calls")
-        return isFolder(folder) ? "the folder was made again" : "";
-    if (fault == "file replaced by a folder between calls" &&
-        (!isFolder(file) || contentsOf(file + "/inside") != "kept"))
-        return "the folder in the file's place changed";
-    const std::vector<std::string> left = entriesOf(folder);
-    return left == std::vector<std::string>{"WINCMD.INI"} ? ""
-                                                          : "left in the folder: " + joined(left);
+    if (row.hardLinked && contentsOf(site.otherName) != before)
+        return "the file's other name changed";
+    return checkLeft(row.left, site, before, ini);
 }
 
 // One of two racing writers: writes its own key `rounds` times and after
@@ -314,18 +379,17 @@ void IniFaultsTest::readOnlyFileIsRefusedToAPrivilegedWriter() {
 }
 
 void IniFaultsTest::failedWriteLeavesEverythingAsItWas_data() {
-    QTest::addColumn<QString>("fault");
-    for (const char* fault :
-         {"file size limit", "file size limit, folder closed", "full file system",
-          "full file system, folder closed", "read-only file system",
-          "folder vanished between calls", "file replaced by a folder between calls"})
-        QTest::newRow(fault) << fault;
+    QTest::addColumn<int>("row"); // into faultRows
+    for (std::size_t row = 0; row < std::size(faultRows); ++row)
+        QTest::newRow(faultRows[row].name) << static_cast<int>(row);
 }
 
 void IniFaultsTest::failedWriteLeavesEverythingAsItWas() {
-    QFETCH(QString, fault);
+    QFETCH(int, row);
     const std::string root = nameOf(folder_->path());
-    ChildProcess child([&] { return injectFaultAndWrite(fault.toStdString(), root); });
+    ChildProcess child([&] {
+        return injectFaultAndWrite(faultRows[static_cast<std::size_t>(row)], root);
+    });
     TOLVANE_CHECK_CHILD_REPORT(child.finish());
 }
 

@@ -225,6 +225,10 @@ private:
     void rememberWincmdIni(const QString& path);
     std::unique_ptr<TForm1> startWindow();
     void doubleClickEntry(TForm1& form, const QString& name);
+    // The settings file names `wincmd`, or there is none (nullopt).
+    void expectStored(const std::optional<QString>& wincmd);
+    // The settings file's write error is the one message shown, or none is.
+    void expectWriteError(bool shown);
 
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<ModalScript> modals_;
@@ -279,19 +283,40 @@ void MainWindowTest::doubleClickEntry(TForm1& form, const QString& name) {
     testsupport::clickThenDoubleClick(list, testsupport::rowCentre(list, row));
 }
 
+void MainWindowTest::expectStored(const std::optional<QString>& wincmd) {
+    if (!wincmd) {
+        QVERIFY(!QFileInfo(settingsFile()).isFile());
+        return;
+    }
+    QCOMPARE(contentsOf(settingsFile()),
+             "[main]\r\nwcini_path=" + QFile::encodeName(*wincmd) + "\r\n");
+}
+
+void MainWindowTest::expectWriteError(bool shown) {
+    if (!shown) {
+        QVERIFY(modals_->messages().empty());
+        return;
+    }
+    QCOMPARE(modals_->messages().size(), std::size_t(1));
+    const auto& message = modals_->messages().front();
+    QCOMPARE(message.text, "Unable to write to " + settingsFile() + ".\n" + folderInThePlace);
+    QCOMPARE(message.caption, "Tolvane");
+    QCOMPARE(message.icon, QMessageBox::Critical);
+}
+
 void MainWindowTest::firstStart_data() {
-    QTest::addColumn<windowrows::Answer>("answer");
-    QTest::addColumn<QString>("label");
-    for (const auto& row : windowrows::firstStartRows)
-        QTest::newRow(row.name.data()) << row.answer << text(row.label);
+    QTest::addColumn<int>("row"); // into windowrows::firstStartRows
+    for (std::size_t row = 0; row < std::size(windowrows::firstStartRows); ++row)
+        QTest::newRow(windowrows::firstStartRows[row].name.data()) << static_cast<int>(row);
 }
 
 void MainWindowTest::firstStart() {
-    using windowrows::Answer;
-    QFETCH(Answer, answer);
-    QFETCH(QString, label);
+    QFETCH(int, row);
+    const windowrows::FirstStartRow& expected =
+        windowrows::firstStartRows[static_cast<std::size_t>(row)];
     const QString wincmd = folder_->filePath("wc/WINCMD.INI");
-    if (answer == Answer::chooseSettingsUnwritable) {
+    const auto filled = [&](std::string_view cell) { return text(cell).replace("%1", wincmd); };
+    if (expected.answer == windowrows::Answer::chooseSettingsUnwritable) {
         // A folder where the settings file should be: no write can succeed, root or not.
         settings::createFolderOf(settings::settingsFileName());
         QVERIFY(QDir().mkdir(settingsFile()));
@@ -301,33 +326,20 @@ void MainWindowTest::firstStart() {
         for (QWidget* window : QApplication::topLevelWidgets())
             windowShownBeforeDialog |= dynamic_cast<TForm1*>(window) && window->isVisible();
         QCOMPARE(dialog.Title(), windowrows::dialogTitle);
-        (answer == Answer::cancel ? ModalScript::cancel()
-                                  : ModalScript::typeName("wc/WINCMD.INI"))(dialog);
+        (expected.answer == windowrows::Answer::cancel ? ModalScript::cancel()
+                                                       : ModalScript::typeName("wc/WINCMD.INI"))(
+            dialog);
     });
 
     auto form = startWindow();
     QVERIFY(form);
     QCOMPARE(modals_->dialogsShown(), 1);
     QVERIFY(!windowShownBeforeDialog);
-    QCOMPARE(form->Label3->text(), label.replace("%1", wincmd));
-
-    if (answer == Answer::cancel) {
-        QVERIFY(!QFileInfo::exists(settingsFile()));
-        QVERIFY(modals_->messages().empty());
-    } else if (answer == Answer::choose) {
-        QCOMPARE(contentsOf(settingsFile()),
-                 "[main]\r\nwcini_path=" + QFile::encodeName(wincmd) + "\r\n");
-        QCOMPARE(form->wcIniPath(), nameOf(wincmd));
-        QVERIFY(modals_->messages().empty());
-    } else {
-        QCOMPARE(modals_->messages().size(), std::size_t(1));
-        const auto& shown = modals_->messages().front();
-        QCOMPARE(shown.text, "Unable to write to " + settingsFile() + ".\n" + folderInThePlace);
-        QCOMPARE(shown.caption, "Tolvane");
-        QCOMPARE(shown.icon, QMessageBox::Critical);
-        QVERIFY(form->wcIniPath().empty());
-        QVERIFY(form->isVisible());
-    }
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Label3->text(), filled(expected.label));
+    QCOMPARE(form->wcIniPath(), nameOf(filled(expected.remembered)));
+    expectStored(expected.stored ? std::optional(filled(*expected.stored)) : std::nullopt);
+    expectWriteError(expected.writeFails);
 }
 
 void MainWindowTest::firstStartCancelledAsksAgainNextTime() {
@@ -381,44 +393,37 @@ void MainWindowTest::pathCutAtTheWindowsEdgeIsWholeInItsTooltip() {
 }
 
 void MainWindowTest::change_data() {
-    QTest::addColumn<windowrows::Answer>("answer");
-    for (const auto& row : windowrows::changeRows)
-        QTest::newRow(row.name.data()) << row.answer;
+    QTest::addColumn<int>("row"); // into windowrows::changeRows
+    for (std::size_t row = 0; row < std::size(windowrows::changeRows); ++row)
+        QTest::newRow(windowrows::changeRows[row].name.data()) << static_cast<int>(row);
 }
 
 void MainWindowTest::change() {
-    using windowrows::Answer;
-    QFETCH(Answer, answer);
+    QFETCH(int, row);
+    const windowrows::ChangeRow& expected = windowrows::changeRows[static_cast<std::size_t>(row)];
     const QString before = folder_->filePath("old/WINCMD.INI");
     const QString chosen = folder_->filePath("new/wincmd.ini");
+    const auto path = [&](windowrows::Named named) {
+        return named == windowrows::Named::before ? before : chosen;
+    };
     rememberWincmdIni(before);
     auto form = startWindow();
     QVERIFY(form);
-    const QByteArray settingsBefore = contentsOf(settingsFile());
-    if (answer == Answer::chooseSettingsUnwritable) {
+    if (expected.answer == windowrows::Answer::chooseSettingsUnwritable) {
         QVERIFY(QFile::remove(settingsFile()));
         QVERIFY(QDir().mkdir(settingsFile()));
     }
 
-    modals_->answerNextDialog(answer == Answer::cancel ? ModalScript::cancel()
-                                                       : ModalScript::typeName(chosen));
+    modals_->answerNextDialog(expected.answer == windowrows::Answer::cancel
+                                  ? ModalScript::cancel()
+                                  : ModalScript::typeName(chosen));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QTRY_COMPARE(modals_->dialogsShown(), 1);
 
-    if (answer == Answer::choose) {
-        QCOMPARE(contentsOf(settingsFile()),
-                 "[main]\r\nwcini_path=" + QFile::encodeName(chosen) + "\r\n");
-        QCOMPARE(form->wcIniPath(), nameOf(chosen));
-        QCOMPARE(form->Label3->text(), chosen);
-        return;
-    }
-    if (answer == Answer::cancel)
-        QCOMPARE(contentsOf(settingsFile()), settingsBefore);
-    else
-        QCOMPARE(modals_->messages().at(0).text,
-                 "Unable to write to " + settingsFile() + ".\n" + folderInThePlace);
-    QCOMPARE(form->wcIniPath(), nameOf(before));
-    QCOMPARE(form->Label3->text(), before);
+    QCOMPARE(form->wcIniPath(), nameOf(path(expected.remembered)));
+    QCOMPARE(form->Label3->text(), path(expected.remembered));
+    expectStored(expected.stored ? std::optional(path(*expected.stored)) : std::nullopt);
+    expectWriteError(expected.writeFails);
 }
 
 void MainWindowTest::install_data() {

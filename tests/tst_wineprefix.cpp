@@ -72,7 +72,8 @@ private slots:
     void windowOffersTheDrivesOfItsWincmdIni();
     void doubleClickWritesTheWindowsPath();
     void fileNoDriveReachesIsRefused();
-    void wincmdIniOutsideAnyPrefixGetsThePosixPath();
+    void wincmdIniOutsideAnyPrefixGetsTheUserPrefixPath_data();
+    void wincmdIniOutsideAnyPrefixGetsTheUserPrefixPath();
     void valueIsWhatTheFileManagerReads_data();
     void valueIsWhatTheFileManagerReads();
     void wincmdIniNameTheCodePageCannotHoldIsRefused();
@@ -112,6 +113,9 @@ void WinePrefixTest::initTestCase() {
     link(at("outside"), at("closed/drive_c/linkicons"));
     // WINCMD.INI reached through a link from outside any prefix.
     link(at("wine/drive_c/wincmd/WINCMD.INI"), at("wc-link.ini"));
+    // A home whose ~/.wine is the prefix above.
+    QVERIFY(QDir().mkpath(at("home")));
+    link(at("wine"), at("home/.wine"));
     // The code page Wine set from the locale, as system.reg holds it.
     put(at("wine/system.reg"), registryWithCodePage("1252"));
     QVERIFY(QDir().mkpath(at("cyrillic/dosdevices")));
@@ -263,7 +267,7 @@ void WinePrefixTest::driveBoxOffersTheUserPrefixDrives() {
     TDriveComboBox drives;
     drives.setDirList(&folders);
     drives.show();
-    qunsetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", testsupport::noUserPrefix);
     const QString driveC = resolvedRoot() + "/wine/drive_c";
     const int c = drives.findText("c: " + driveC);
     QVERIFY2(c >= 0, "the c: drive of the prefix is not offered");
@@ -311,7 +315,7 @@ void WinePrefixTest::driveBoxOffersThePrefixOfWincmdIni() {
     TDriveComboBox drives;
     drives.setFileManagerIni(wincmd.isEmpty() ? std::string() : nameOf(at(wincmd)));
     drives.show();
-    qunsetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", testsupport::noUserPrefix);
 
     QStringList wineDrives;
     for (const TDrive& drive : drives.Drives())
@@ -336,7 +340,7 @@ void WinePrefixTest::windowOffersTheDrivesOfItsWincmdIni() {
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    qunsetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", testsupport::noUserPrefix);
     QFile::remove(pathOf(settingsFile));
 
     TDriveComboBox& drives = *form.DriveComboBox1;
@@ -388,11 +392,58 @@ void WinePrefixTest::fileNoDriveReachesIsRefused() {
     QVERIFY(!QFileInfo::exists(wincmd));
 }
 
-void WinePrefixTest::wincmdIniOutsideAnyPrefixGetsThePosixPath() {
+void WinePrefixTest::wincmdIniOutsideAnyPrefixGetsTheUserPrefixPath_data() {
+    QTest::addColumn<QString>("wineprefix"); // empty: none set, so ~/.wine
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("iconLibrary");
+    QTest::addColumn<QByteArray>("iconLib"); // "%1": the icon library's path (see below)
+    const QByteArray onZ = "Z:%1";
+    QTest::newRow("the user's prefix reaches it through z:")
+        << "wine" << "outside" << "outside/blue.icl" << onZ;
+    QTest::newRow("through c: of the user's prefix")
+        << "wine" << "outside" << "wine/drive_c/Program Files/Icons/red.icl"
+        << QByteArray("C:\\Program Files\\Icons\\red.icl");
+    QTest::newRow("no WINEPREFIX: ~/.wine is the user's prefix")
+        << "" << "home" << "outside/blue.icl" << onZ;
+    QTest::newRow("no drive of the user's prefix reaches it")
+        << "closed" << "outside" << "outside/blue.icl" << QByteArray("%1");
+    QTest::newRow("WINEPREFIX names no prefix")
+        << "nowhere" << "home" << "outside/blue.icl" << QByteArray("%1");
+    QTest::newRow("no WINEPREFIX, no ~/.wine")
+        << "" << "outside" << "outside/blue.icl" << QByteArray("%1");
+    // Its bytes would differ between the prefix's code page and the program's.
+    QTest::newRow("a name beyond ASCII keeps its path")
+        << "wine" << "outside" << QString::fromUtf8("wine/drive_c/Icons/caf\xC3\xA9.icl")
+        << QByteArray("%1");
+    QTest::newRow("a name Windows cannot hold keeps its path")
+        << "wine" << "outside" << "wine/drive_c/Icons/star*.icl" << QByteArray("%1");
+}
+
+void WinePrefixTest::wincmdIniOutsideAnyPrefixGetsTheUserPrefixPath() {
+    QFETCH(QString, wineprefix);
+    QFETCH(QString, home);
+    QFETCH(QString, iconLibrary);
+    QFETCH(QByteArray, iconLib);
+    const QByteArray startHome = qgetenv("HOME");
+    if (wineprefix.isEmpty())
+        qunsetenv("WINEPREFIX");
+    else
+        qputenv("WINEPREFIX", QFile::encodeName(at(wineprefix)));
+    qputenv("HOME", QFile::encodeName(at(home)));
     const QString wincmd = at("outside/WINCMD.INI");
-    installByDoubleClick(wincmd, at("outside"), "blue.icl");
+    const QFileInfo library(at(iconLibrary));
+    installByDoubleClick(wincmd, library.path(), library.fileName());
+    qputenv("WINEPREFIX", testsupport::noUserPrefix);
+    qputenv("HOME", startHome);
+
+    // On z: the folders as Wine reaches them, links resolved; else the path as listed.
+    const QByteArray expected =
+        iconLib.startsWith("Z:")
+            ? QFile::encodeName(library.canonicalFilePath()).replace('/', '\\')
+            : QFile::encodeName(library.filePath());
+    QCOMPARE(modals_->messages().at(0).text, "Icon library changed!");
     QCOMPARE(contentsOf(wincmd),
-             "[Configuration]\r\nIconLib=" + QFile::encodeName(at("outside/blue.icl")) + "\r\n");
+             "[Configuration]\r\nIconLib=" + QByteArray(iconLib).replace("%1", expected) + "\r\n");
     QFile::remove(wincmd);
 }
 

@@ -1,11 +1,12 @@
 // The file manager runs under Wine, where it reads Windows paths with drive
 // letters, in the prefix's ANSI code page: a POSIX path, or a name in the
 // program's UTF-8, would be stored, reported as installed, and mean nothing
-// to it. WINCMD.INI outside any prefix belongs to no known file manager, and
-// takes the path as it is.
+// to it. WINCMD.INI outside any prefix is taken for the file manager of the
+// user's own prefix, when that prefix reaches the icon library.
 
 #include "FileManagerPath.h"
 
+#include "IniText.h"
 #include "WinePrefix.h"
 
 #include <algorithm>
@@ -14,28 +15,36 @@
 namespace filemanager {
 namespace {
 
-using namespace std::string_view_literals;
-
-// CR, LF and NUL end an INI line early, so a name holding one cannot be
-// stored as a value (the INI engine refuses it) and must not be offered.
-bool holdsLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n\0"sv) != std::string_view::npos;
-}
-
 // Wine sets a prefix's code page from the locale; a prefix whose registry
 // does not say is taken for the Western one that Wine gives the C locale.
 sys::CodePage codePageOf(const std::string& prefix) {
     return wine::ansiCodePageOf(prefix).value_or(1252);
 }
 
+// For WINCMD.INI outside any prefix, whose bytes no prefix's code page
+// governs: the icon library as the file manager in the user's prefix names
+// it, when a drive of that prefix reaches it by a name the same in every code
+// page; else the path as it is, which a file manager elsewhere may read.
+std::string pathOutsideAnyPrefix(const std::string& iconLibrary) {
+    const auto prefix = wine::userPrefix();
+    const auto windowsPath =
+        prefix ? wine::windowsPathOf(iconLibrary, wine::drivesOf(*prefix)) : std::nullopt;
+    if (!windowsPath || !std::ranges::all_of(windowsPath->names, wine::isWindowsName))
+        return iconLibrary;
+    const std::string path = windowsPath->text();
+    const bool ascii = std::ranges::all_of(path, [](char c) { return (c & 0x80) == 0; });
+    return ascii && path.size() < profileBufferBytes ? path : iconLibrary;
+}
+
 } // namespace
 
 IconLibPath iconLibPathOf(const std::string& iconLibrary, const std::string& wcIniPath) {
-    if (holdsLineBreak(iconLibrary))
+    // A name holding a line break is no value the INI engine stores.
+    if (!ini::isStorableValue(iconLibrary))
         return {.path = {}, .refusal = iconLibRefusal(iconLibrary, lineBreakReason)};
     const auto prefix = wine::prefixOf(wcIniPath);
     if (!prefix)
-        return {.path = iconLibrary, .refusal = {}};
+        return {.path = pathOutsideAnyPrefix(iconLibrary), .refusal = {}};
     const auto windowsPath = wine::windowsPathOf(iconLibrary, wine::drivesOf(*prefix));
     if (!windowsPath)
         return {.path = {},

@@ -7,9 +7,11 @@
 
 #include "FileManagerPath.h"
 
+#include "IniText.h"
 #include "VirtualStore.h"
 #include "windows/SystemCalls.h"
 #include "windows/Utf8Names.h"
+#include "windows/WholeAnswer.h"
 #include "windows/WideNames.h"
 
 #include <algorithm>
@@ -19,14 +21,6 @@
 
 namespace filemanager {
 namespace {
-
-using namespace std::string_view_literals;
-
-// CR, LF and NUL end an INI line early, so a name holding one cannot be
-// stored as a value (the INI engine refuses it) and must not be offered.
-bool holdsLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n\0"sv) != std::string_view::npos;
-}
 
 // `path` in the form that lifts MAX_PATH from the system's path functions.
 std::wstring extendedFormOf(const std::wstring& path) {
@@ -55,21 +49,19 @@ std::optional<std::string> shortPathOf(const std::string& path) {
     std::wstring longPath = extendedFormOf(*wide);
     std::ranges::replace(longPath, L'/', L'\\');
     const auto& shortPathName = sys::windows::systemCalls().shortPathName;
-    const DWORD needed = shortPathName(longPath.c_str(), nullptr, 0);
-    if (needed == 0)
+    const std::wstring shortPath = sys::windows::wholeAnswer([&](wchar_t* buffer, DWORD size) {
+        return shortPathName(longPath.c_str(), buffer, size);
+    });
+    if (shortPath.empty())
         return std::nullopt;
-    std::wstring shortPath(needed, L'\0');
-    const DWORD length = shortPathName(longPath.c_str(), shortPath.data(), needed);
-    if (length == 0 || length >= needed)
-        return std::nullopt;
-    shortPath.resize(length);
     return sys::windows::utf8NameOf(withoutExtendedForm(shortPath));
 }
 
 } // namespace
 
 IconLibPath iconLibPathOf(const std::string& iconLibrary, const std::string& /*wcIniPath*/) {
-    if (holdsLineBreak(iconLibrary))
+    // A name holding a line break is no value the INI engine stores.
+    if (!ini::isStorableValue(iconLibrary))
         return {.path = {}, .refusal = iconLibRefusal(iconLibrary, lineBreakReason)};
     const sys::CodePage codePage = ::GetACP();
     switch (readableIn(iconLibrary, codePage)) {

@@ -8,6 +8,7 @@
 #include "System.h"
 #include "windows/SystemCalls.h"
 #include "windows/Utf8Names.h"
+#include "windows/WholeAnswer.h"
 #include "windows/WideNames.h"
 
 #include <windows.h>
@@ -39,15 +40,10 @@ std::string fullPathOf(const std::string& path) {
     const auto wide = sys::windows::wideNameOf(path);
     if (!wide)
         return path;
-    const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::wstring full(needed, L'\0');
-    const DWORD length = ::GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return path;
-    full.resize(length);
-    return sys::windows::utf8NameOf(full);
+    const std::wstring full = sys::windows::wholeAnswer([&](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(wide->c_str(), size, buffer, nullptr);
+    });
+    return full.empty() ? path : sys::windows::utf8NameOf(full);
 }
 
 bool isFile(const std::string& path) {

@@ -6,15 +6,19 @@
 //  - reading gives the whole stored value, however long, or the default when
 //    the file, the section or the key is missing or the file cannot be read;
 //  - writing changes only the one line of the key (or adds the lines needed)
-//    and keeps every other byte of the file; it replaces the file atomically,
-//    keeps its permissions (on Windows its attributes), writes through a
-//    symbolic link to its target, refuses a write-protected file, and on any
-//    failure throws WriteError and leaves the file as it was;
+//    and keeps every other byte of the file; it replaces the file atomically
+//    (but for the files named below), keeps its permissions (on Windows its
+//    attributes), writes through a symbolic link to its target, refuses a
+//    write-protected file, and on any failure throws WriteError and leaves
+//    the file as it was;
 //  - writers of one file take turns, so none loses another's change; and a
 //    writer killed at any moment leaves the old or the new content, and
-//    nothing beside it that the next write does not remove. (On Linux, a
-//    file in a folder that allows no new file is rewritten in place, which no
-//    kill can be made safe against.)
+//    nothing beside it that the next write does not remove. Not so for a
+//    file with other names (hard links), so that every name gets the new
+//    content, nor on Linux for a file in a folder that allows no new file:
+//    these are rewritten in place, the room claimed first so that a full
+//    disk fails before the first byte changes, and no kill can be made safe
+//    against that rewrite.
 //
 // Every read and every write gives the same bytes on Linux and on Windows:
 // section, key and value are bytes, and so is the file. File names are the

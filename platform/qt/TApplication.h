@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardedHandlers.h"
 #include "TObject.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ class TForm;
 // The application object: starts the toolkit, carries the title that every
 // message box shows as its caption, owns the main window, runs the event loop,
 // and shows errors that leave an event handler.
-class TApplication : public QApplication {
+class TApplication : public QApplication, public GuardedHandlers<TApplication> {
     Q_OBJECT
 
 public:
@@ -49,23 +50,6 @@ public:
 
     // The error display: a stop icon, the error's message followed by ".", one OK button.
     void ShowException(const std::exception& error);
-
-    // Runs a handler; an exception that leaves it goes to the error display,
-    // and the program goes on.
-    template <typename Handler> static void Guarded(Handler&& handler) {
-        try {
-            std::forward<Handler>(handler)();
-        } catch (const std::exception& error) {
-            instance()->ShowException(error);
-        }
-    }
-
-    // Where an event of a control enters the program: calls the handler bound
-    // to it, if any, guarded as above.
-    static void Dispatch(const TNotifyEvent& event, TObject* Sender) {
-        if (event)
-            Guarded([&] { event(Sender); });
-    }
 
 private:
     void adoptForm(std::unique_ptr<TForm> form);

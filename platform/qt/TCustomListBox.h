@@ -2,19 +2,8 @@
 
 #include <QListView>
 
-// What every list of the layer does alike, the file list, the folder list and
-// the open-file dialog's list: the way the keyboard starts a choice, and a
-// focus that can always be seen.
-//
-// Taking the focus, a list frames a row without choosing it, and an arrow key
-// would move on from there: the first Down chose the second row. While
-// nothing is chosen, the framed row is where the user stands: an arrow key
-// chooses that row (the first when none is framed), and Home, End and the
-// page keys go where they lead and choose the row they reach. With Ctrl, keys
-// move the frame alone, as they always do.
-//
-// A list with the focus and no current row, an empty one among them, shows a
-// focus frame where its first row is or would be.
+// What every list of the layer does alike: the first arrow key chooses the row the user
+// stands on, where Qt's would move past it, and a list with the focus always shows it.
 class TCustomListBox : public QListView {
 public:
     using QListView::QListView;

@@ -1,26 +1,10 @@
 #pragma once
 
-// The open-file dialog: a modal dialog of our own, so that every point of its
-// behaviour holds on any desktop.
-//
-// It starts in InitialDir (taken at the moment it runs; "./" is the working
-// folder, sys::workingFolder) with FileName offered as the starting name. It lists the
-// folders of its current folder (hidden ones too) and the files that match
-// the chosen file type, letter case ignored. Several files can be chosen at
-// once when Options hold ofAllowMultiSelect. A typed name is accepted whether
-// or not the file or its folder exists; relative names are taken from the
-// dialog's current folder; a typed name of an existing folder opens it. A
-// name is found as Windows finds it: where no entry of exactly that name
-// exists but one differs from it in letter case alone, that one is meant, in
-// every folder along the path too (filenames::resolvePathLetterCase). "~" or
-// "~/" at the start of a typed name is the home folder. A read-only check box
-// is shown; its state is not used.
-//
-// After a choice, FileName is the full path of the first file chosen and Files
-// the full paths of all of them; after a cancel both keep their previous
-// values. File names are byte strings.
+// The open-file dialog: our own rather than the desktop's, so that what a Windows user
+// expects of it (names of files not made yet, several files, any letter case) holds anywhere.
 
 #include "FileNames.h"
+#include "OpenDialogProperties.h"
 #include "TObject.h"
 
 #include <QDialog>
@@ -39,37 +23,15 @@ class QPushButton;
 class QToolButton;
 class DialogEntryModel;
 
-class TOpenDialog : public QDialog, public TObject {
+class TOpenDialog : public QDialog, public TObject, public OpenDialogProperties {
     Q_OBJECT
 
 public:
-    enum TFileEditStyle { fsEdit, fsComboBox };
-    enum TOpenOption { ofAllowMultiSelect = 0x1 };
-
     explicit TOpenDialog(QWidget* parent = nullptr);
     ~TOpenDialog() override;
 
     std::string Title() const { return windowTitle().toStdString(); }
     void setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
-
-    const std::string& InitialDir() const { return initialDir_; }
-    void setInitialDir(const std::string& folder) { initialDir_ = folder; }
-
-    int Options() const { return options_; }
-    void setOptions(int options) { options_ = options; }
-
-    // Pairs of description and pattern, separated by "|": "WINCMD.INI file|wincmd.ini".
-    const std::string& Filter() const { return filter_; }
-    void setFilter(const std::string& filter) { filter_ = filter; }
-
-    TFileEditStyle FileEditStyle() const { return fileEditStyle_; }
-    void setFileEditStyle(TFileEditStyle style) { fileEditStyle_ = style; }
-
-    const std::string& FileName() const { return fileName_; }
-    void setFileName(const std::string& fileName) { fileName_ = fileName; }
-
-    // Every file of the last choice, in the order the dialog reports them.
-    const std::vector<std::string>& Files() const { return files_; }
 
     // Runs the dialog modally; true when files were chosen, false on cancel.
     bool Execute();
@@ -93,12 +55,6 @@ private:
     void acceptNames(const std::vector<std::string>& names);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    std::string initialDir_;
-    int options_ = 0;
-    std::string filter_;
-    TFileEditStyle fileEditStyle_ = fsEdit;
-    std::string fileName_;
-    std::vector<std::string> files_;
     std::string folder_;
 
     // The mask of each file type, and the one the list shows now (a typed

@@ -52,7 +52,8 @@ enum class Failure {
 // Writers of one file that all go through this class take turns, so none
 // starts from content that another is about to replace. A writer killed at
 // any moment leaves the file whole, with its old or its new content, and
-// nothing beside it that the next writer's `replace` does not remove.
+// nothing beside it that the next writer's `replace` does not remove; the
+// one exception is a file that `replace` rewrites in place (see there).
 class LockedFile {
 public:
     // A turn, or why none could be had.
@@ -81,8 +82,11 @@ public:
     // identity). A missing file is created, and never over one that appeared
     // meanwhile (ChangedMeanwhile, as for a file that another program changed
     // since it was read). A write-protected file is refused, on Linux for
-    // root too. A writable file in a folder that allows no new file is
-    // rewritten in place instead, which no kill can be made safe against.
+    // root too. A file with other names (hard links), which a replacement
+    // would leave with the old content, and a writable file in a folder that
+    // allows no new file are rewritten in place instead: the room is claimed
+    // first, so a full disk fails before the first byte changes, but no kill
+    // can be made safe against the rewrite itself.
     // Nothing when the pieces are in place; else why not, the file as it was.
     std::optional<Failure> replace(std::span<const std::string_view> pieces);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardedHandlers.h"
 #include "TObject.h"
 
 #include <exception>
@@ -13,7 +14,7 @@ class TForm;
 // The application object: carries the title that every message box shows as
 // its caption and the taskbar shows for the program, owns the windows, runs
 // the event loop, and shows errors that leave an event handler.
-class TApplication {
+class TApplication : public GuardedHandlers<TApplication> {
 public:
     // The command line is not read. The first thing the program does: from
     // here on libraries are loaded from the system's folder only, never from
@@ -48,23 +49,6 @@ public:
     // The error display: a system message box with the title as caption, a
     // stop icon, the error's message followed by ".", one OK button.
     void ShowException(const std::exception& error);
-
-    // Runs a handler; an exception that leaves it goes to the error display,
-    // and the program goes on. No exception may cross the system's callbacks.
-    template <typename Handler> static void Guarded(Handler&& handler) {
-        try {
-            std::forward<Handler>(handler)();
-        } catch (const std::exception& error) {
-            instance()->ShowException(error);
-        }
-    }
-
-    // Where an event of a control enters the program: calls the handler bound
-    // to it, if any, guarded as above.
-    static void Dispatch(const TNotifyEvent& event, TObject* Sender) {
-        if (event)
-            Guarded([&] { event(Sender); });
-    }
 
 private:
     void adoptForm(std::unique_ptr<TForm> form);

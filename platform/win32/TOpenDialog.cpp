@@ -8,6 +8,7 @@
 #include "TForm.h"
 #include "WideText.h"
 #include "Win32.h"
+#include "windows/WholeAnswer.h"
 
 namespace {
 
@@ -19,15 +20,10 @@ std::wstring startingFolder(const std::string& initialDir) {
                                    ? paths::childPath(sys::workingFolder(), initialDir)
                                    : initialDir;
     const std::wstring given = win32::wide(folder);
-    const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return given;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return given;
-    full.resize(length);
-    return full;
+    const std::wstring full = sys::windows::wholeAnswer([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(given.c_str(), size, buffer, nullptr);
+    });
+    return full.empty() ? given : full;
 }
 
 } // namespace

@@ -1,27 +1,9 @@
 #pragma once
 
-// The open-file dialog: the system's own, owned by the window that owns this
-// component while that window is on screen, and centred on the screen. The
-// system's current dialog (address bar, search box) runs wherever it exists;
-// the classic one only where it does not (before Windows Vista).
-//
-// Its caption is Title; it starts in InitialDir, read at the moment it runs,
-// where a relative folder (".\") is taken from the process's current
-// directory of that moment, with the whole of FileName offered as the
-// starting name. Its file types are the entries of Filter, in order. Several
-// files can be chosen at once when Options hold ofAllowMultiSelect. A typed
-// name is accepted whether or not the file or its folder exists, and the
-// system finds a name typed in another letter case. A read-only check box is
-// shown; its state is not used. The process's current directory is the same
-// after the dialog as before.
-//
-// After a choice, FileName is the full path of the first file the dialog
-// reports and Files the full paths of all of them; after a cancel both keep
-// their previous values. File names are UTF-8.
-//
-// FileEditStyle is kept for the window description; the system's dialog
-// draws its name field in its own way.
+// The open-file dialog: the system's own, as Windows users know it; the classic one
+// only where the system has no current one (before Windows Vista).
 
+#include "OpenDialogProperties.h"
 #include "TObject.h"
 
 #include <string>
@@ -29,11 +11,8 @@
 
 class TForm;
 
-class TOpenDialog : public TObject {
+class TOpenDialog : public TObject, public OpenDialogProperties {
 public:
-    enum TFileEditStyle { fsEdit, fsComboBox };
-    enum TOpenOption { ofAllowMultiSelect = 0x1 };
-
     explicit TOpenDialog(TForm& owner)
         : owner_(owner) {}
 
@@ -42,25 +21,6 @@ public:
 
     const std::string& Title() const { return title_; }
     void setTitle(const std::string& title) { title_ = title; }
-
-    const std::string& InitialDir() const { return initialDir_; }
-    void setInitialDir(const std::string& folder) { initialDir_ = folder; }
-
-    int Options() const { return options_; }
-    void setOptions(int options) { options_ = options; }
-
-    // Pairs of description and pattern, separated by "|": "WINCMD.INI file|wincmd.ini".
-    const std::string& Filter() const { return filter_; }
-    void setFilter(const std::string& filter) { filter_ = filter; }
-
-    TFileEditStyle FileEditStyle() const { return fileEditStyle_; }
-    void setFileEditStyle(TFileEditStyle style) { fileEditStyle_ = style; }
-
-    const std::string& FileName() const { return fileName_; }
-    void setFileName(const std::string& fileName) { fileName_ = fileName; }
-
-    // Every file of the last choice, in the order the dialog reports them.
-    const std::vector<std::string>& Files() const { return files_; }
 
     // Runs the dialog modally; true when files were chosen, false on cancel.
     // Throws std::runtime_error when the system cannot show the dialog, or,
@@ -78,10 +38,4 @@ private:
     TForm& owner_;
     std::string name_;
     std::string title_;
-    std::string initialDir_;
-    int options_ = 0;
-    std::string filter_;
-    TFileEditStyle fileEditStyle_ = fsEdit;
-    std::string fileName_;
-    std::vector<std::string> files_;
 };

@@ -349,6 +349,25 @@ TEST_F(IniFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     EXPECT_EQ(entriesOf(folder.path("real")), std::vector<std::string>{"WINCMD.INI"});
 }
 
+// A file with other names (hard links) keeps them all: every name shows the
+// new content, where a replacement would leave the others with the old file.
+TEST_F(IniFile, HardLinkedFileKeepsItsOtherNames) {
+    const fs::path file = folder.path("WINCMD.INI");
+    const fs::path other = folder.path("other name.ini");
+    ASSERT_TRUE(put(file, wincmd));
+    std::error_code error;
+    fs::create_hard_link(file, other, error);
+    if (error)
+        GTEST_SKIP() << "no hard links here: " << error.message();
+
+    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
+    const std::string expected = "[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n";
+    EXPECT_TRUE(sameBytes(contentsOf(file), expected));
+    EXPECT_TRUE(sameBytes(contentsOf(other), expected));
+    EXPECT_TRUE(fs::equivalent(file, other));
+    EXPECT_EQ(entriesOf(folder.root()), (std::vector<std::string>{"WINCMD.INI", "other name.ini"}));
+}
+
 TEST_F(IniFile, UnchangedValueWritesNothing) {
     // A read-only file that already holds the value is no failure: there is nothing to write.
     const fs::path file = folder.path("WINCMD.INI");

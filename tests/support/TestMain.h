@@ -10,11 +10,18 @@
 
 #include <cstdlib>
 
+namespace testsupport {
+// The user's Wine prefix while a test names none of its own: no prefix, so
+// that a developer's ~/.wine gives no Windows paths to a WINCMD.INI outside it.
+inline constexpr char noUserPrefix[] = "/nonexistent/wine-prefix";
+} // namespace testsupport
+
 // Tests never depend on a display; a developer can still choose another platform.
 #define TOLVANE_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char** argv) {                                                              \
         testsupport::dropRootPrivileges();                                                         \
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);                                               \
+        ::setenv("WINEPREFIX", testsupport::noUserPrefix, 1);                                      \
         int applicationArgc = 1;                                                                   \
         TApplication application(applicationArgc, argv);                                           \
         application.Initialize();                                                                  \

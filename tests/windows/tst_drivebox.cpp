@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <windowsx.h>
 
 using namespace std::chrono_literals;
 using testsupport::nameOf;
@@ -106,10 +107,8 @@ std::string utf8(const std::wstring& text) {
 }
 
 std::string itemText(HWND box, int item) {
-    std::wstring text(
-        static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0)),
-        L'\0');
-    SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text.data()));
+    std::wstring text(static_cast<std::size_t>(ComboBox_GetLBTextLen(box, item)), L'\0');
+    ComboBox_GetLBText(box, item, text.data());
     return utf8(text);
 }
 
@@ -137,14 +136,14 @@ template <typename Done> bool runMessagesUntil(Done done, std::chrono::milliseco
 
 // The user picks entry `item` of the closed box by the keyboard.
 void pick(const TControl& box, int item) {
-    SendMessageW(box.Handle(), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    ComboBox_SetCurSel(box.Handle(), item);
     const HWND window = box.Handle();
     SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(window));
 }
 
 void openList(HWND box) {
-    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    ComboBox_ShowDropdown(box, TRUE);
 }
 
 using testsupport::MessageBoxAnswers;
@@ -195,14 +194,14 @@ TEST_F(DriveBox, NamesComeWithoutTheWindowWaitingAndAreKept) {
     // Past its bound, the silent drive shows its letter and type.
     EXPECT_TRUE(runMessagesUntil([&] { return !box.Asking(); }, 5s));
     EXPECT_EQ(itemText(box.Handle(), z), "z: [local disk]");
-    SendMessageW(box.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    ComboBox_ShowDropdown(box.Handle(), FALSE);
 
     // Opened again, the list shows what it learned at once, without asking again.
     openList(box.Handle());
     EXPECT_EQ(itemText(box.Handle(), c), "c: System");
     EXPECT_EQ(drives_->cNamesAsked, 1);
     EXPECT_EQ(itemText(box.Handle(), z), "z: [local disk]");
-    SendMessageW(box.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    ComboBox_ShowDropdown(box.Handle(), FALSE);
 
     // The silent drive's answer, when it comes at last, is shown the next
     // time: the drive has no name.
@@ -211,7 +210,7 @@ TEST_F(DriveBox, NamesComeWithoutTheWindowWaitingAndAreKept) {
     openList(box.Handle());
     EXPECT_TRUE(runMessagesUntil([&] { return itemText(box.Handle(), z) == "z:"; }, 5s))
         << itemText(box.Handle(), z);
-    SendMessageW(box.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    ComboBox_ShowDropdown(box.Handle(), FALSE);
 }
 
 TEST_F(DriveBox, SlowDriveIsMovedOntoWhenItAnswers) {
@@ -265,7 +264,7 @@ TEST_F(DriveBox, WindowClosedWhileDrivesAreAskedLeavesNothingBehind) {
     const int z = indexOf(box.Drives(), "Z:\\");
     ASSERT_GE(z, 0);
     openList(box.Handle());
-    SendMessageW(box.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    ComboBox_ShowDropdown(box.Handle(), FALSE);
     pick(box, z);
     ASSERT_TRUE(box.Asking());
 

@@ -526,21 +526,6 @@ TEST_F(IniWindows, TurnOfAWriterThatEndedIsHandedOn) {
     EXPECT_EQ(TIniFile(nameOf(file)).ReadString("Configuration", "IconLib", ""), "/x.icl");
 }
 
-// A file with other names (hard links) keeps them all: every name shows the
-// new content, where a replacement would leave the others with the old file.
-TEST_F(IniWindows, HardLinkedFileKeepsItsOtherNames) {
-    const fs::path file = folder.path("WINCMD.INI");
-    const fs::path other = folder.path("other name.ini");
-    ASSERT_TRUE(put(file, wincmd));
-    if (!::CreateHardLinkW(other.c_str(), file.c_str(), nullptr))
-        GTEST_SKIP() << "no hard links here: error " << ::GetLastError();
-    TIniFile(nameOf(file)).WriteString("Configuration", "IconLib", "/x.icl");
-    const std::string expected = "[Configuration]\r\nIconLib=/x.icl\r\n[Layout]\r\nx=1\r\n";
-    EXPECT_TRUE(sameBytes(contentsOf(file), expected));
-    EXPECT_TRUE(sameBytes(contentsOf(other), expected));
-    EXPECT_EQ(entriesOf(folder.root()), (std::vector<std::string>{"WINCMD.INI", "other name.ini"}));
-}
-
 // What the system keeps about a file goes on with it: here a stream of its
 // own beside its content. Wine keeps no such streams, so there it is skipped.
 TEST_F(IniWindows, AlternateDataStreamIsKept) {

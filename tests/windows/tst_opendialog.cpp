@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <windowsx.h>
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -111,15 +112,10 @@ void observe(Script& script, HWND dialog) {
     script.folder = utf8(dialogprobe::shownFolder(dialog));
     script.offeredName = utf8(textOf(nameField(dialog)));
     const HWND types = GetDlgItem(dialog, cmb1);
-    const auto count = SendMessageW(types, CB_GETCOUNT, 0, 0);
-    for (LRESULT index = 0; index < count; ++index) {
-        std::wstring text(static_cast<std::size_t>(
-                              SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0)) +
-                              1,
-                          L'\0');
-        text.resize(
-            static_cast<std::size_t>(SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                                                  reinterpret_cast<LPARAM>(text.data()))));
+    const int count = ComboBox_GetCount(types);
+    for (int index = 0; index < count; ++index) {
+        std::wstring text(static_cast<std::size_t>(ComboBox_GetLBTextLen(types, index)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(ComboBox_GetLBText(types, index, text.data())));
         script.fileTypes.push_back(utf8(text));
     }
     script.readOnlyBoxShown = readOnlyBoxShown(dialog);

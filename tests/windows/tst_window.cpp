@@ -20,6 +20,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 #include <oleacc.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,28 @@ protected:
         ASSERT_TRUE(put(settingsFile(), "[main]\r\nwcini_path=" + path + "\r\n"));
     }
 
+    // The settings file names `wincmd`, or there is none (nullopt).
+    static void expectStored(const std::optional<std::string>& wincmd) {
+        if (!wincmd)
+            EXPECT_FALSE(fs::is_regular_file(settingsFile()));
+        else
+            EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + *wincmd + "\r\n");
+    }
+
+    // The settings file's write error is the one message shown, or none is.
+    void expectWriteError(bool shown) const {
+        if (!shown) {
+            EXPECT_TRUE(modals_.messages().empty());
+            return;
+        }
+        ASSERT_EQ(modals_.messages().size(), 1u);
+        const Shown error = modals_.messages().front(); // a copy: the list is made for the call
+        EXPECT_EQ(error.text,
+                  "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
+        EXPECT_EQ(error.caption, "Tolvane");
+        EXPECT_TRUE(error.icon);
+    }
+
     // The window as the start-up makes and shows it.
     std::unique_ptr<TForm1> startWindow() {
         auto form = std::make_unique<TForm1>();
@@ -269,12 +293,10 @@ protected:
     // Double-clicks the entry `name` of the file list with the mouse.
     void doubleClickEntry(TForm1& form, const std::string& name) {
         const HWND list = form.FileListBox1->Handle();
-        const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(win32::wide(name).c_str()));
+        const int index = ListBox_FindStringExact(list, -1, win32::wide(name).c_str());
         ASSERT_NE(index, LB_ERR) << name << " is not listed";
         RECT item;
-        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(&item));
+        ListBox_GetItemRect(list, index, &item);
         doubleClickAt(list, {item.left + 5, (item.top + item.bottom) / 2});
     }
 
@@ -319,27 +341,9 @@ TEST_P(FirstStart, AsksBeforeTheWindowIsShown) {
     EXPECT_EQ(form->Label3->Caption(), fill(row.label, wincmd));
     EXPECT_EQ(windowText(form->Label3->Handle()), fill(row.label, wincmd));
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
-
-    switch (row.answer) {
-    case Answer::cancel:
-        EXPECT_FALSE(fs::exists(settingsFile()));
-        EXPECT_TRUE(modals_.messages().empty());
-        break;
-    case Answer::choose:
-        EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + wincmd + "\r\n");
-        EXPECT_EQ(form->wcIniPath(), wincmd);
-        EXPECT_TRUE(modals_.messages().empty());
-        break;
-    case Answer::chooseSettingsUnwritable: {
-        ASSERT_EQ(modals_.messages().size(), 1u);
-        const Shown error = modals_.messages().front();
-        EXPECT_EQ(error.text, "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
-        EXPECT_EQ(error.caption, "Tolvane");
-        EXPECT_TRUE(error.icon);
-        EXPECT_TRUE(form->wcIniPath().empty());
-        break;
-    }
-    }
+    EXPECT_EQ(form->wcIniPath(), fill(row.remembered, wincmd));
+    expectStored(row.stored ? std::optional(fill(*row.stored, wincmd)) : std::nullopt);
+    expectWriteError(row.writeFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FirstStart, ::testing::ValuesIn(windowrows::firstStartRows),
@@ -437,7 +441,6 @@ TEST_P(Change, RemembersOnlyAChoiceThatWasWritten) {
     const std::string chosen = path("new\\wincmd.ini");
     rememberWincmdIni(before);
     auto form = startWindow();
-    const std::string settingsBefore = contentsOf(settingsFile());
     if (row.answer == Answer::chooseSettingsUnwritable) {
         ASSERT_TRUE(fs::remove(settingsFile()));
         ASSERT_TRUE(fs::create_directory(settingsFile()));
@@ -447,22 +450,13 @@ TEST_P(Change, RemembersOnlyAChoiceThatWasWritten) {
     SendMessageW(form->Button1->Handle(), BM_CLICK, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return modals_.dialogs() == 1; }));
 
-    if (row.answer == Answer::choose) {
-        EXPECT_EQ(contentsOf(settingsFile()), "[main]\r\nwcini_path=" + chosen + "\r\n");
-        EXPECT_EQ(form->wcIniPath(), chosen);
-        EXPECT_EQ(windowText(form->Label3->Handle()), chosen);
-        return;
-    }
-    if (row.answer == Answer::cancel) {
-        EXPECT_EQ(contentsOf(settingsFile()), settingsBefore);
-    } else {
-        ASSERT_EQ(modals_.messages().size(), 1u);
-        EXPECT_EQ(modals_.messages()[0].text,
-                  "Unable to write to " + nameOf(settingsFile()) + ".\n" + folderInThePlace);
-        EXPECT_TRUE(modals_.messages()[0].icon);
-    }
-    EXPECT_EQ(form->wcIniPath(), before);
-    EXPECT_EQ(windowText(form->Label3->Handle()), before);
+    const auto path = [&](windowrows::Named named) {
+        return named == windowrows::Named::before ? before : chosen;
+    };
+    EXPECT_EQ(form->wcIniPath(), path(row.remembered));
+    EXPECT_EQ(windowText(form->Label3->Handle()), path(row.remembered));
+    expectStored(row.stored ? std::optional(path(*row.stored)) : std::nullopt);
+    expectWriteError(row.writeFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Change, ::testing::ValuesIn(windowrows::changeRows),
@@ -552,7 +546,7 @@ TEST_F(WindowTest, DoubleClickBelowTheEntriesInstallsNothing) {
     ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
     auto form = startWindow();
     const HWND list = form->FileListBox1->Handle();
-    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    ListBox_SetCurSel(list, 0);
     RECT client;
     GetClientRect(list, &client);
     doubleClickAt(list, {20, client.bottom - 5});
@@ -567,7 +561,7 @@ TEST_F(WindowTest, EnterInTheListInstallsNothing) {
     ASSERT_TRUE(put(folder_.path("blue.icl"), ""));
     auto form = startWindow();
     const HWND list = form->FileListBox1->Handle();
-    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    ListBox_SetCurSel(list, 0);
     SetFocus(list);
     for (const UINT message : {UINT{WM_KEYDOWN}, UINT{WM_CHAR}, UINT{WM_KEYUP}}) {
         MSG key{list, message, VK_RETURN, 0, 0, {}};
@@ -594,9 +588,7 @@ TEST_F(WindowTest, BrowsingMovesTheFileListTheCurrentDirectoryAndTheDialogsStart
     // The browser keeps its folder as its own; the current directory holds none of the user's.
     EXPECT_NE(win32::utf8(current), path("icons"));
     EXPECT_EQ(sys::workingFolder(), path("icons"));
-    EXPECT_NE(SendMessageW(form->FileListBox1->Handle(), LB_FINDSTRINGEXACT,
-                           static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"red.icl")),
-              LB_ERR);
+    EXPECT_NE(ListBox_FindStringExact(form->FileListBox1->Handle(), -1, L"red.icl"), LB_ERR);
     // "Change..." starts in the folder last opened; the settings file stays beside the program.
     modals_.answerNextDialog(Modals::cancel());
     SendMessageW(form->Button1->Handle(), BM_CLICK, 0, 0);

@@ -1,6 +1,6 @@
 // The file half of the system layer on POSIX: whole-file reads, and
-// rewrites through a new file renamed over the old one, with writers taking
-// turns under an advisory lock on the file.
+// rewrites through a new file renamed over the old one (in place for a file
+// with other names), with writers taking turns under an advisory lock.
 
 #include "System.h"
 
@@ -454,8 +454,10 @@ Outcome replaceThroughDraft(Draft& draft, const std::string& path, Pieces pieces
     return outcome;
 }
 
-// For a writable file in a folder where no new file may be made. Space is
-// claimed first, so a full disk fails before the first byte changes.
+// For a writable file in a folder where no new file may be made, or with
+// other names (hard links) that a replacement would leave with the old
+// content. Space is claimed first, so a full disk fails before the first
+// byte changes; no kill can be made safe against the rewrite itself.
 Outcome rewriteInPlace(const std::string& path, Pieces pieces, const Existing& existing) {
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat opened {};
@@ -485,6 +487,9 @@ Outcome replaceContents(const std::string& path, Pieces pieces, const Existing& 
         // write-protected file must stay protected all the same.
         if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
             return failureOf(errno);
+        // Every other name of the file must show the new content too.
+        if (existing.info->st_nlink > 1)
+            return rewriteInPlace(path, pieces, existing);
         removeStaleDrafts(folderOf(path), nameOf(path));
     }
     auto draft = openDraft(folderOf(path), nameOf(path));

@@ -5,6 +5,7 @@
 
 #include "SystemCalls.h"
 #include "Utf8Names.h"
+#include "WholeAnswer.h"
 #include "WideNames.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace sys {
 namespace {
 
 using windows::utf8NameOf;
+using windows::wholeAnswer;
 using windows::wideNameOf;
 
 // Text that is not UTF-8, or holds a NUL, names no file.
@@ -56,22 +58,6 @@ bool leadsToFolder(const std::wstring& name) {
     BY_HANDLE_FILE_INFORMATION information{};
     return ::GetFileInformationByHandle(handle.get(), &information) &&
            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Asks a function that fills a buffer for its whole answer, however long:
-// `ask` takes the buffer's size and answers the length it needs or wrote.
-template <typename Ask> std::wstring wholeAnswer(Ask ask) {
-    std::wstring text(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ask(text.data(), static_cast<DWORD>(text.size()));
-        if (length == 0)
-            return {};
-        if (length < text.size()) {
-            text.resize(length);
-            return text;
-        }
-        text.resize(static_cast<std::size_t>(length) + 1);
-    }
 }
 
 // The folder that stands for the current directory, and where the program
@@ -223,18 +209,9 @@ int createFolder(const std::string& folder) {
 
 std::string executablePath() {
     // The module file name has no length limit; a full buffer means it was cut.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return utf8NameOf(path);
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = wholeAnswer(
+        [](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); });
+    return path.empty() ? std::string() : utf8NameOf(path);
 }
 
 std::optional<std::string> environmentVariable(const std::string& name) {

@@ -58,32 +58,48 @@ enum class Answer {
     chooseSettingsUnwritable,
 };
 
-// The first start: the dialog comes up before the window, and Label3 then
-// reads `label` ("%1": the file chosen; empty: the write failed and the
-// handler ended before it set the label).
+// The first start: the dialog comes up before the window. Afterwards Label3
+// reads `label` and the window remembers `remembered` ("%1": the file chosen;
+// an empty label: the write failed and the handler ended before it set the
+// label); the settings file names `stored` as WINCMD.INI, or there is no
+// settings file (nullopt); and the write error is the one message shown, when
+// `writeFails`, else there is none.
 struct FirstStartRow {
     std::string_view name;
     Answer answer;
     std::string_view label;
+    std::string_view remembered;
+    std::optional<std::string_view> stored;
+    bool writeFails;
 };
 
 inline constexpr FirstStartRow firstStartRows[] = {
-    {"dialog cancelled", Answer::cancel, "not defined!!!"},
-    {"a file chosen", Answer::choose, "%1"},
-    {"settings file cannot be written", Answer::chooseSettingsUnwritable, ""},
+    {"dialog cancelled", Answer::cancel, "not defined!!!", "", std::nullopt, false},
+    {"a file chosen", Answer::choose, "%1", "%1", "%1", false},
+    {"settings file cannot be written", Answer::chooseSettingsUnwritable, "", "", std::nullopt,
+     true},
 };
 
+// Which WINCMD.INI: the one remembered before "Change...", or the one chosen.
+enum class Named { before, chosen };
+
 // "Change...": only a choice whose write succeeds changes the remembered
-// file and the label.
+// file and the label. Afterwards the window and its Label3 name `remembered`;
+// the settings file names `stored`, or there is no settings file (nullopt);
+// and the write error is the one message shown, when `writeFails`.
 struct ChangeRow {
     std::string_view name;
     Answer answer;
+    Named remembered;
+    std::optional<Named> stored;
+    bool writeFails;
 };
 
 inline constexpr ChangeRow changeRows[] = {
-    {"cancelled", Answer::cancel},
-    {"a new file chosen", Answer::choose},
-    {"settings file cannot be written", Answer::chooseSettingsUnwritable},
+    {"cancelled", Answer::cancel, Named::before, Named::before, false},
+    {"a new file chosen", Answer::choose, Named::chosen, Named::chosen, false},
+    {"settings file cannot be written", Answer::chooseSettingsUnwritable, Named::before,
+     std::nullopt, true},
 };
 
 // A double-click on an icon library: WINCMD.INI before and after ("%1": the
