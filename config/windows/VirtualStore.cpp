@@ -73,16 +73,12 @@ std::string finalPathOf(const std::string& path) {
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return fullPathOf(path);
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(handle, final.data(), MAX_PATH, FILE_NAME_NORMALIZED);
-    if (length >= final.size()) {
-        final.resize(length);
-        length = ::GetFinalPathNameByHandleW(handle, final.data(), length, FILE_NAME_NORMALIZED);
-    }
+    std::wstring final = sys::windows::wholeAnswer([handle](wchar_t* buffer, DWORD size) {
+        return ::GetFinalPathNameByHandleW(handle, buffer, size, FILE_NAME_NORMALIZED);
+    });
     ::CloseHandle(handle);
-    if (length == 0 || length >= final.size())
+    if (final.empty())
         return fullPathOf(path);
-    final.resize(length);
     if (missing)
         final += wide->substr(wide->find_last_of(L'\\'));
     return sys::windows::utf8NameOf(withoutExtendedForm(final));

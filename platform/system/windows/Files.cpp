@@ -7,6 +7,7 @@
 
 #include "System.h"
 #include "SystemCalls.h"
+#include "WholeAnswer.h"
 #include "WideNames.h"
 
 #include <algorithm>
@@ -216,30 +217,17 @@ bool writeAll(HANDLE file, std::span<const std::string_view> pieces) {
 }
 
 std::optional<std::wstring> fullNameOf(const std::wstring& name) {
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length = ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(),
-                                      nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = ::GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
-    }
-    if (length == 0 || length >= full.size())
-        return std::nullopt;
-    full.resize(length);
-    return full;
+    auto full = windows::wholeAnswer([&name](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+    });
+    return full.empty() ? std::nullopt : std::optional(std::move(full));
 }
 
 std::optional<std::wstring> finalPathOf(HANDLE file, DWORD form) {
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), MAX_PATH, form);
-    if (length >= path.size()) {
-        path.resize(length);
-        length = ::GetFinalPathNameByHandleW(file, path.data(), length, form);
-    }
-    if (length == 0 || length >= path.size())
-        return std::nullopt;
-    path.resize(length);
-    return path;
+    auto path = windows::wholeAnswer([file, form](wchar_t* buffer, DWORD size) {
+        return ::GetFinalPathNameByHandleW(file, buffer, size, form);
+    });
+    return path.empty() ? std::nullopt : std::optional(std::move(path));
 }
 
 // The file an open name finally leads to, through symbolic links and
