@@ -11,6 +11,7 @@
 #include "TForm.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
+#include "WineDrives.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -811,9 +813,16 @@ private slots:
         QCOMPARE(browser.folders->model()->rowCount(), wayDown);
         QCOMPARE(rowPath(*browser.folders->model(), wayDown - 1), root());
         QCOMPARE(browser.folders->currentIndex().row(), wayDown - 1);
-        QCOMPARE(browser.fileList->model()->rowCount(), 0);
+        // The file list says that it is being read, on a line that cannot be chosen.
+        QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"Reading…"});
+        QCOMPARE(browser.fileList->model()->flags(browser.fileList->model()->index(0, 0)),
+                 Qt::NoItemFlags);
+        QVERIFY(browser.fileList->Reading());
+        QCOMPARE(browser.fileList->Core().count(), 0);
+        QCOMPARE(browser.fileList->Core().fileName(0), std::string());
 
-        QTRY_COMPARE_WITH_TIMEOUT(browser.fileList->model()->rowCount(), 2, 10000);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(read.wait(10000));
         QCOMPARE(rowTexts(*browser.fileList->model()), (QStringList{"a.icl", "b.icl"}));
         QCOMPARE(subfolderNames(*browser.folders->model(), root()), QStringList{"sub"});
         QCOMPARE(browser.folders->currentIndex().row(), wayDown - 1);
@@ -873,7 +882,8 @@ private slots:
             BrowserForm browser;
         // The readings' notices find no window; a window loaded after them reads its own.
         BrowserForm browser;
-        QTRY_COMPARE_WITH_TIMEOUT(browser.fileList->model()->rowCount(), 1, 10000);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(read.wait(10000));
         QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"a.icl"});
     }
 
@@ -1181,8 +1191,8 @@ private slots:
         QStringList found;
         for (const TDrive& drive : drives) {
             found << QString::fromStdString(drive.root);
-            QCOMPARE(drive.label, QString::fromStdString(drive.root));
-            QCOMPARE(drive.currentDirectory, drive.root);
+            QCOMPARE(drive.label, drive.root);
+            QCOMPARE(drive.remembered, drive.root);
         }
         QCOMPARE(found, roots);
     }
@@ -1203,7 +1213,7 @@ private slots:
         QCOMPARE(drives.DriveIndex(), 0);
 
         QVERIFY(folders.setDirectory(path("diskA/deep")));
-        QCOMPARE(drives.Drives()[0].currentDirectory, path("diskA/deep"));
+        QCOMPARE(drives.Drives()[0].remembered, path("diskA/deep"));
 
         QTest::keyClick(&drives, Qt::Key_Down);
         QCOMPARE(drives.DriveIndex(), 1);
@@ -1222,9 +1232,9 @@ private slots:
         // "diskA" is a name prefix of "diskAB", but only the outer drive holds it.
         QVERIFY(folders.setDirectory(path("diskAB")));
         QCOMPARE(drives.DriveIndex(), 2);
-        QCOMPARE(drives.Drives()[2].currentDirectory, path("diskAB"));
-        QCOMPARE(drives.Drives()[0].currentDirectory, path("diskA/deep"));
-        QCOMPARE(drives.Drives()[1].currentDirectory, path("diskB/inner"));
+        QCOMPARE(drives.Drives()[2].remembered, path("diskAB"));
+        QCOMPARE(drives.Drives()[0].remembered, path("diskA/deep"));
+        QCOMPARE(drives.Drives()[1].remembered, path("diskB/inner"));
     }
 
     void driveThatCannotBeOpened_data() {
@@ -1285,7 +1295,7 @@ private slots:
 
         QVERIFY(folders.setDirectory(path("sub")));
         QCOMPARE(drives.currentText(), QString("z: root"));
-        QCOMPARE(drives.Drives()[1].currentDirectory, path("sub"));
+        QCOMPARE(drives.Drives()[1].remembered, path("sub"));
     }
 
     void wineDriveLabels_data() {
@@ -1316,7 +1326,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, home);
         QFETCH(QString, label);
-        QCOMPARE(wineDriveLabel('c', nameOf(folder), nameOf(home)), label);
+        QCOMPARE(pathOf(wine::wineDriveLabel('c', nameOf(folder), nameOf(home))), label);
     }
 
     void longDriveEntriesCanBeReadWhole() {
@@ -1326,7 +1336,7 @@ private slots:
         TDriveComboBox drives;
         drives.setGeometry(0, 0, 145, 19);
         const QString longLabel = "c: " + pathOf(longFolder);
-        drives.setDrives({{"/", "/", "/"}, {longLabel, longFolder, longFolder}});
+        drives.setDrives({{"/", "/", "/"}, {nameOf(longLabel), longFolder, longFolder}});
 
         QCOMPARE(drives.itemData(1, Qt::ToolTipRole).toString(), pathOf(longFolder));
         QCOMPARE(drives.itemData(0, Qt::ToolTipRole).toString(), QString("/"));
@@ -1428,7 +1438,7 @@ private slots:
 
         QCOMPARE(fileList->Directory(), linked ? path("sub") : root());
         QCOMPARE(fileList->Mask(), linked ? QString("*.icl") : QString("*"));
-        QCOMPARE(drives->Drives()[0].currentDirectory, linked ? path("sub") : root());
+        QCOMPARE(drives->Drives()[0].remembered, linked ? path("sub") : root());
     }
 };
 
