@@ -105,7 +105,7 @@ void FileList::update() {
     stale_ = true;
     // Nothing stays selected that the new reading may not hold.
     names_.clear();
-    if (shown_)
+    if (shown_ || atOnce_)
         read();
     else
         view_.showNames(names_, -1, std::nullopt);
@@ -149,6 +149,11 @@ void FileList::read() {
             return files(folder, mask);
         },
         wake_);
+    if (atOnce_) {
+        showRead();
+        settled();
+        return;
+    }
     readingSince_ = Clock::now();
     alarm_ = alarmAt(readingSince_ + readingBound, wake_);
     view_.showReading();
@@ -517,7 +522,8 @@ bool DriveBox::settle() {
     const Drive drive = drives_.at(static_cast<std::size_t>(visited_));
     if (outcome == sys::DriveVisit::Outcome::reached) {
         chosen_ = visited_;
-        std::vector<std::string> folders{drive.remembered.empty() ? drive.root : drive.remembered};
+        const std::string remembered = view_.rememberedOn(drive);
+        std::vector<std::string> folders{remembered.empty() ? drive.root : remembered};
         if (folders.front() != drive.root)
             folders.push_back(drive.root);
         folders_->visit(std::move(folders));

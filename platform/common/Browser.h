@@ -100,6 +100,9 @@ public:
     // From the first showing on, a change of folder or mask is read at once;
     // before, the list is read when first asked, so that loading reads once.
     void show();
+    // From now on a change of folder or mask is read and shown before the
+    // call that made it returns.
+    void readAtOnce() { atOnce_ = true; }
 
     // Whether the list waits for a reading, its own or its folder list's;
     // it then holds no entries.
@@ -143,6 +146,7 @@ private:
     // Not read since the folder or the mask changed.
     mutable bool stale_ = true;
     bool shown_ = false;
+    bool atOnce_ = false;
     // The linked folder list reads this list's files.
     bool awaited_ = false;
     filenames::FolderReading reading_;
@@ -242,6 +246,9 @@ public:
     virtual void report(const std::string& root, int error) = 0;
     // A drive's remembered folder changed (the Win32 build keeps it where the system does).
     virtual void remember(const std::string& /*root*/, const std::string& /*folder*/) {}
+    // The folder to go to on `drive`, as the box last remembered it unless
+    // the system keeps its own.
+    virtual std::string rememberedOn(const Drive& drive) const { return drive.remembered; }
 
 protected:
     ~DriveBoxView() = default;

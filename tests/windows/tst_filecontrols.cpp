@@ -539,9 +539,13 @@ TEST_F(FileControls, LoadedWindowShowsTheWayDownAtOnceAndItsFilesOnceRead) {
     ASSERT_EQ(browser.DirList->Count(), static_cast<int>(wayDown.size()));
     EXPECT_EQ(browser.DirList->Row(browser.DirList->Count() - 1).path, root_);
     EXPECT_EQ(browser.DirList->ItemIndex(), browser.DirList->Count() - 1);
-    EXPECT_TRUE(shownRows(browser.FileList->Handle()).empty());
+    // The file list says that it is being read, and holds no entry meanwhile.
+    EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"Reading\u2026"}));
+    EXPECT_TRUE(browser.FileList->Reading());
+    EXPECT_EQ(browser.FileList->Core().count(), 0);
+    EXPECT_EQ(browser.FileList->Core().fileName(0), "");
 
-    EXPECT_TRUE(runMessagesUntil([&] { return !shownRows(browser.FileList->Handle()).empty(); }));
+    EXPECT_TRUE(runMessagesUntil([&] { return !browser.DirList->Reading(); }));
     EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"a.icl", "b.icl"}));
     EXPECT_EQ(subfolderNames(*browser.DirList), (Names{"sub"}));
     EXPECT_EQ(browser.DirList->ItemIndex(), browser.DirList->Count() - 2);
@@ -605,7 +609,7 @@ TEST_F(FileControls, WindowClosedWhileItsFolderIsReadLeavesNothingBehind) {
         BrowserForm browser(iconFilter);
     // The readings' notices find no window; a window loaded after them reads its own.
     BrowserForm browser(iconFilter);
-    EXPECT_TRUE(runMessagesUntil([&] { return !shownRows(browser.FileList->Handle()).empty(); }));
+    EXPECT_TRUE(runMessagesUntil([&] { return !browser.DirList->Reading(); }));
     EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"a.icl"}));
 }
 
