@@ -3,6 +3,7 @@
 // process's current directory alone, how both lists follow the disk, which
 // mounts are drives and how drives remember their folders, and the filter.
 
+#include "Browser.h"
 #include "FileControls.h"
 #include "Files.h"
 #include "Folders.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -758,12 +760,15 @@ private slots:
         const QModelIndex bad =
             folders.model()->index(rowOfPath(*folders.model(), path("start/bad")), 0);
         QVERIFY(bad.isValid());
+        QSignalSpy read(&folders, &TDirectoryListBox::ReadingDone);
         if (openBy == OpenBy::DoubleClick) {
             testsupport::doubleClick(folders, folders.visualRect(bad).center());
         } else {
             folders.setCurrentIndex(bad);
             QTest::keyClick(&folders, Qt::Key_Enter);
         }
+        // The gesture does not wait for the reading; its notice says how it went.
+        QVERIFY(read.count() > 0 || read.wait(10000));
 
         QCOMPARE(boxes.texts.size(), 1);
         const int startRow = rowOfPath(*folders.model(), path("start"));
@@ -913,6 +918,139 @@ private slots:
         QCOMPARE(fileList->Count(), 0);
         QTest::qWait(50);
         QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    // --- No folder is read on the window's thread -----------------------------
+
+    // A folder on a share that does not answer, opened by a double-click: the
+    // window goes on answering, the lists say what is being read, nothing can
+    // be installed meanwhile, and once the bound has passed the folder is
+    // reported once and the lists go back.
+    void aFolderThatNeverAnswersIsReportedOnceWhileTheWindowGoesOn() {
+        QVERIFY(makeFolder(path("start")));
+        QVERIFY(makeFolder(path("start/share")));
+        QVERIFY(makeFile(path("start/here.icl")));
+        QVERIFY(makeFile(path("start/share/there.icl")));
+        QVERIFY(::chdir(path("start").c_str()) == 0);
+        BrowserForm browser;
+        browser.folders->setGeometry(0, 0, 145, 209);
+        browser.fileList->setGeometry(150, 0, 145, 209);
+        browser.resize(300, 215);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(read.count() > 0 || read.wait(10000));
+
+        const std::string share = path("start/share");
+        std::promise<void> answer;
+        const std::shared_future<void> answered = answer.get_future().share();
+        const browser::Reader system = browser::systemReader();
+        browser.folders->Core().setReader(
+            {.folder =
+                 [share, answered, read = system.folder](
+                     const std::string& folder, const std::optional<filenames::FileMask>& mask) {
+                     if (folder == share)
+                         answered.wait();
+                     return read(folder, mask);
+                 },
+             .files = system.files},
+            browser::readingBound);
+        MessageBoxCloser boxes;
+        int ticks = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, &ticking, [&ticks] { ++ticks; });
+        ticking.start(20);
+        read.clear();
+
+        const int shareRow = rowOfPath(*browser.folders->model(), share);
+        QVERIFY(shareRow >= 0);
+        testsupport::doubleClickRow(*browser.folders, shareRow);
+
+        // The double-click has returned while the folder is still being read.
+        QVERIFY(browser.folders->Reading());
+        QCOMPARE(browser.folders->Directory(), share);
+        QCOMPARE(sys::workingFolder(), share);
+        QCOMPARE(browser.fileList->Directory(), share);
+        QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"Reading…"});
+        testsupport::clickRow(*browser.fileList, 0);
+        QCOMPARE(browser.fileList->FileName(), std::string());
+
+        QVERIFY(read.wait(3 * browser::readingBound.count()));
+        QVERIFY2(ticks > 1, "the window's events did not run while the folder was read");
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.front().startsWith("Cannot open the folder \"" + pathOf(share) + "\""),
+                 qPrintable(boxes.texts.front()));
+        QCOMPARE(browser.folders->Directory(), path("start"));
+        QCOMPARE(sys::workingFolder(), path("start"));
+        QCOMPARE(browser.fileList->Directory(), path("start"));
+        QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"here.icl"});
+        QCOMPARE(rowPath(*browser.folders->model(), browser.folders->currentIndex().row()),
+                 path("start"));
+        answer.set_value();
+    }
+
+    // --- The folder as the user browsed it ---------------------------------------
+
+    // A folder linked in is shown, and its files handed on, by the path the
+    // user took to it, as file managers do: not by where the link leads.
+    void aLinkedFolderKeepsThePathTheUserBrowsed() {
+        QVERIFY(makeFolder(path("prefix")));
+        QVERIFY(makeFolder(path("prefix/drive_c")));
+        QVERIFY(makeFolder(path("elsewhere")));
+        QVERIFY(makeFolder(path("elsewhere/icons")));
+        QVERIFY(makeFile(path("elsewhere/icons/sym.icl")));
+        QVERIFY(makeLink(path("elsewhere/icons"), path("prefix/drive_c/linkicons")));
+        QVERIFY(::chdir(path("prefix/drive_c").c_str()) == 0);
+        BrowserForm browser;
+        browser.folders->setGeometry(0, 0, 145, 209);
+        browser.fileList->setGeometry(150, 0, 145, 209);
+        browser.resize(300, 215);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(read.count() > 0 || read.wait(10000));
+        read.clear();
+
+        const std::string linked = path("prefix/drive_c/linkicons");
+        const int row = rowOfPath(*browser.folders->model(), linked);
+        QVERIFY(row >= 0);
+        testsupport::doubleClickRow(*browser.folders, row);
+        QVERIFY(read.count() > 0 || read.wait(10000));
+
+        QCOMPARE(browser.folders->Directory(), linked);
+        QCOMPARE(sys::workingFolder(), linked);
+        QCOMPARE(rowPath(*browser.folders->model(), browser.folders->currentIndex().row()), linked);
+        QCOMPARE(subfolderNames(*browser.folders->model(), path("prefix/drive_c")),
+                 QStringList{"linkicons"});
+        testsupport::clickRow(*browser.fileList, 0);
+        QCOMPARE(browser.fileList->FileName(), linked + "/sym.icl");
+    }
+
+    // Started in a linked folder from a shell, the browser starts where the
+    // shell says it is ($PWD), as long as that names the same folder.
+    void startsAtTheShellsNameForTheCurrentFolder_data() {
+        QTest::addColumn<bool>("sameFolder");
+        QTest::newRow("$PWD names the current folder by a link") << true;
+        QTest::newRow("$PWD names another folder") << false;
+    }
+
+    void startsAtTheShellsNameForTheCurrentFolder() {
+        QFETCH(bool, sameFolder);
+        QVERIFY(makeFolder(path("real")));
+        QVERIFY(makeFolder(path("other")));
+        QVERIFY(makeLink(path("real"), path("link")));
+        QVERIFY(makeLink(path("other"), path("otherlink")));
+        const QByteArray savedPwd = qgetenv("PWD");
+        QVERIFY(::chdir(path("real").c_str()) == 0);
+        qputenv("PWD", QByteArray::fromStdString(path(sameFolder ? "link" : "otherlink")));
+        BrowserForm browser;
+        qputenv("PWD", savedPwd);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(read.wait(10000));
+        const std::string expected = sameFolder ? path("link") : path("real");
+        QCOMPARE(browser.folders->Directory(), expected);
+        QCOMPARE(browser.fileList->Directory(), expected);
+        QCOMPARE(rowPath(*browser.folders->model(), browser.folders->currentIndex().row()), expected);
     }
 
     void deepFolderNameScrolledIntoView() {
@@ -1267,7 +1405,9 @@ private slots:
             QVERIFY(lock(path("diskB")));
 
         MessageBoxCloser boxes;
+        QSignalSpy read(&folders, &TDirectoryListBox::ReadingDone);
         QTest::keyClick(&drives, Qt::Key_Down);
+        QVERIFY(read.count() > 0 || read.wait(10000));
 
         QCOMPARE(boxes.texts.size(), reported.size());
         for (qsizetype i = 0; i < reported.size(); ++i)

@@ -123,6 +123,8 @@ public:
 
     // For the linked folder list, whose reading brings this list's files.
     void setFolderList(FolderList* folders) { folders_ = folders; }
+    // What reads the folders from now on, in place of the system.
+    void setReader(Reader reader) { reader_ = std::move(reader); }
     bool awaited() const { return awaited_; }
     bool stale() const { return stale_; }
     void awaitFolderList(const std::string& folder);
@@ -164,6 +166,11 @@ public:
     ~FolderList();
 
     void setFileList(FileList* files);
+    // What reads the folders from now on, and how long each is given.
+    void setReader(Reader reader, std::chrono::milliseconds bound) {
+        reader_ = std::move(reader);
+        bound_ = bound;
+    }
     // The folder as the user browsed it, symbolic links kept; while a
     // reading goes on, the folder being read.
     const std::string& directory() const { return directory_; }

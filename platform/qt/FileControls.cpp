@@ -312,7 +312,8 @@ void TFileListBox::setItemIndex(int index) {
 }
 
 std::string TFileListBox::FileName() const {
-    return core_.fileName(ItemIndex());
+    // Never waits: while a reading goes on, nothing is selected.
+    return core_.fileName(selectedRow());
 }
 
 void TFileListBox::showNames(const std::vector<std::string>& names, int selected,
@@ -447,8 +448,9 @@ bool TDirectoryListBox::event(QEvent* event) {
 }
 
 void TDirectoryListBox::openItem(const QModelIndex& index) {
+    // The user's opening is read off the window's thread, which goes on answering.
     if (index.isValid())
-        setDirectory(model_->path(index.row()));
+        core_.open(model_->path(index.row()));
 }
 
 void TDirectoryListBox::showRows(const std::vector<FolderRow>& rows, int directoryRow,
@@ -581,7 +583,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
     connect(answerTimer_, &QTimer::timeout, this, &TDriveComboBox::takeAnswers);
     connect(this, &QComboBox::activated, this, [this](int index) {
         core_.choose(index);
-        finishVisit();
+        keepAsking(core_.visiting());
     });
 }
 
@@ -654,15 +656,7 @@ void TDriveComboBox::showDrives() {
 void TDriveComboBox::takeAnswers() {
     if (mountPoints_.collect() && !mounted_.empty())
         showDrives();
-    core_.settle();
-    finishVisit();
-}
-
-void TDriveComboBox::finishVisit() {
-    // The folder list shows the drive's folder before the box says it is there.
-    if (dirList_ && dirList_->Reading() && !core_.visiting())
-        dirList_->finishReading();
-    keepAsking(core_.visiting());
+    keepAsking(core_.settle());
 }
 
 void TDriveComboBox::showDrive(int index) {

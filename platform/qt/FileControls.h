@@ -221,8 +221,6 @@ private:
     void showDrives();
     // Takes in what drives have answered, and goes on asking while any is due.
     void takeAnswers();
-    // Once a drive has answered, the folder list's reading of it is shown.
-    void finishVisit();
 
     bool drivesRead_ = false;
     // The mount table as read once; the Wine drives follow the file manager's settings.

@@ -40,22 +40,6 @@ constexpr UINT listingRead = WM_APP + 0x7412;
 // that a burst of them costs a few readings of the folder, not one each.
 constexpr DWORD settleMilliseconds = 200;
 
-// The system's own "There is no disk in the drive" box stays away while a
-// drive is asked: the browser reports a drive it cannot read itself, once.
-class QuietDriveErrors {
-public:
-    QuietDriveErrors()
-        : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {
-        SetErrorMode(previous_ | SEM_FAILCRITICALERRORS);
-    }
-    QuietDriveErrors(const QuietDriveErrors&) = delete;
-    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
-    ~QuietDriveErrors() { SetErrorMode(previous_); }
-
-private:
-    UINT previous_;
-};
-
 // "C:\" gives "C:".
 std::wstring driveOf(const std::string& root) {
     return win32::wide(root.substr(0, 2));
@@ -222,12 +206,37 @@ browser::Wake wakeOf(const std::shared_ptr<std::atomic<HWND>>& window, UINT mess
     };
 }
 
+// The system's reader, without its own "There is no disk in the drive" box
+// on the reading's thread: the browser reports a drive it cannot read itself.
+browser::Reader quietReader() {
+    const browser::Reader system = browser::systemReader();
+    return {
+        .folder =
+            [read = system.folder](const std::string& folder,
+                                   const std::optional<filenames::FileMask>& mask) {
+                DWORD previous = 0;
+                SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
+                filenames::FolderListing listing = read(folder, mask);
+                SetThreadErrorMode(previous, nullptr);
+                return listing;
+            },
+        .files =
+            [read = system.files](const std::string& folder, const filenames::FileMask& mask) {
+                DWORD previous = 0;
+                SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
+                filenames::FolderListing listing = read(folder, mask);
+                SetThreadErrorMode(previous, nullptr);
+                return listing;
+            },
+    };
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(TForm& owner)
     : TCustomListBox(owner, 16)
     , window_(std::make_shared<std::atomic<HWND>>(nullptr))
-    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder()) {}
+    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder(), quietReader()) {}
 
 HWND TFileListBox::CreateWindowHandle(HWND parent, int id) {
     const HWND list = MakeList(0, parent, id);
@@ -298,8 +307,8 @@ void TFileListBox::setItemIndex(int index) {
 }
 
 std::string TFileListBox::FileName() const {
-    const_cast<browser::FileList&>(core_).finishReading();
-    return core_.fileName(ItemIndex());
+    // Never waits: while a reading goes on, nothing is selected.
+    return core_.fileName(selectedRow());
 }
 
 void TFileListBox::Command(WORD code) {
@@ -436,7 +445,7 @@ private:
 TDirectoryListBox::TDirectoryListBox(TForm& owner)
     : TCustomListBox(owner, 16)
     , window_(std::make_shared<std::atomic<HWND>>(nullptr))
-    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder()) {}
+    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder(), quietReader()) {}
 
 TDirectoryListBox::~TDirectoryListBox() = default;
 
@@ -469,8 +478,6 @@ void TDirectoryListBox::Rescale() {
 }
 
 bool TDirectoryListBox::setDirectory(const std::string& folder) {
-    // The system's own "There is no disk in the drive" box stays away.
-    const QuietDriveErrors quiet;
     core_.open(folder);
     return core_.finishReading();
 }
@@ -580,8 +587,8 @@ void TDirectoryListBox::watchNow() {
 }
 
 void TDirectoryListBox::openRow(int index) {
-    if (index >= 0 && index < Count())
-        setDirectory(Row(index).path);
+    // The user's opening is read off the window's thread, which goes on answering.
+    core_.openRow(index);
 }
 
 void TDirectoryListBox::Command(WORD code) {
@@ -921,20 +928,7 @@ void TDriveComboBox::DropDown() {
 void TDriveComboBox::takeAnswers() {
     if (names_.collect())
         showLabels();
-    {
-        const QuietDriveErrors quiet;
-        core_.settle();
-    }
-    finishVisit();
-}
-
-void TDriveComboBox::finishVisit() {
-    // The folder list shows the drive's folder before the box says it is there.
-    if (dirList_ && dirList_->Reading() && !core_.visiting()) {
-        const QuietDriveErrors quiet;
-        dirList_->finishReading();
-    }
-    keepAsking(core_.visiting());
+    keepAsking(core_.settle());
 }
 
 void TDriveComboBox::keepAsking(bool asking) {
@@ -957,11 +951,8 @@ bool TDriveComboBox::Message(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRE
 }
 
 void TDriveComboBox::Choose(int index) {
-    {
-        const QuietDriveErrors quiet;
-        core_.choose(index);
-    }
-    finishVisit();
+    core_.choose(index);
+    keepAsking(core_.visiting());
 }
 
 void TDriveComboBox::showDrive(int index) {

@@ -291,8 +291,6 @@ private:
     void showLabels();
     // Takes in what drives have answered, and goes on asking while any is due.
     void takeAnswers();
-    // Once a drive has answered, the folder list's reading of it is shown.
-    void finishVisit();
 
     std::vector<std::string> roots_;
     sys::DriveAnswers<std::string> names_;

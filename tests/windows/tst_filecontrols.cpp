@@ -394,6 +394,30 @@ TEST_F(FileControls, FolderListShowsThePathAndTheSubfolders) {
     EXPECT_EQ(folders.ItemIndex(), depth - 1) << "the list's own folder is highlighted";
 }
 
+// Runs this thread's messages until `done` holds, for ten seconds at most
+// unless told otherwise: the notice of a change comes from the watch's own
+// thread, that of a reading from the reading's.
+template <typename Done> bool runMessagesUntil(Done done, ULONGLONG milliseconds = 10000) {
+    const ULONGLONG until = GetTickCount64() + milliseconds;
+    while (!done()) {
+        if (GetTickCount64() > until)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// The window's messages run until the folder list's reading has been shown
+// or given up on: the user's opening does not wait for it.
+bool readingShown(const TDirectoryListBox& list) {
+    return runMessagesUntil([&] { return !list.Reading(); });
+}
+
 enum class Opening { notification, doubleClick, enter };
 
 struct OpeningRow {
@@ -421,6 +445,7 @@ void open(TDirectoryListBox& list, int row, Opening how) {
         press(window, VK_RETURN);
         break;
     }
+    EXPECT_TRUE(readingShown(list));
 }
 
 class OpeningAFolder : public FileControls, public ::testing::WithParamInterface<OpeningRow> {};
@@ -499,24 +524,6 @@ TEST_F(FileControls, FolderThatCannotBeOpenedIsReportedAndLeavesAllAsItWas) {
 
 // ---------------------------------------------------------------------------
 // The folder shown is the browser's own, and the lists follow the disk
-
-// Runs this thread's messages until `done` holds, for ten seconds at most
-// unless told otherwise: the notice of a change comes from the watch's own
-// thread, that of a reading from the reading's.
-template <typename Done> bool runMessagesUntil(Done done, ULONGLONG milliseconds = 10000) {
-    const ULONGLONG until = GetTickCount64() + milliseconds;
-    while (!done()) {
-        if (GetTickCount64() > until)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
 
 // The names of the rows after the list's own folder: the folders inside it.
 Names subfolderNames(const TDirectoryListBox& folders) {
@@ -900,6 +907,7 @@ TEST_F(FileControls, DriveBoxStartsAtTheCurrentDriveAndMovesTheBrowser) {
     EXPECT_EQ(shownText(drives.Handle()), "c:");
 
     pick(drives, z);
+    EXPECT_TRUE(readingShown(*browser->DirList));
     EXPECT_EQ(sys::workingFolder(), "Z:\\");
     EXPECT_EQ(browser->DirList->Directory(), "Z:\\");
     EXPECT_EQ(browser->FileList->Directory(), "Z:\\");
@@ -907,6 +915,7 @@ TEST_F(FileControls, DriveBoxStartsAtTheCurrentDriveAndMovesTheBrowser) {
 
     // Back on C:, the browser finds the folder it left there.
     pick(drives, c);
+    EXPECT_TRUE(readingShown(*browser->DirList));
     EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(browser->DirList->Directory(), root_);
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));
