@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -532,6 +534,68 @@ Names subfolderNames(const TDirectoryListBox& folders) {
         if (!folders.Row(row).open)
             names.push_back(folders.Row(row).name);
     return names;
+}
+
+// Counts the ticks of a thread timer: the window's messages ran.
+int ticks = 0;
+void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    ++ticks;
+}
+
+// A folder on a share that does not answer, opened by a double-click at its
+// row: the window goes on answering, the lists say what is being read,
+// nothing can be installed meanwhile, and once the bound has passed the
+// folder is reported once and the lists go back.
+TEST_F(FileControls, AFolderThatNeverAnswersIsReportedOnceWhileTheWindowGoesOn) {
+    ASSERT_TRUE(make({"share\\", "share\\there.icl", "a.icl"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const std::string share = path("share");
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    const browser::Reader system = browser::systemReader();
+    folders.Core().setReader(
+        {.folder =
+             [share, answered, read = system.folder](
+                 const std::string& folder, const std::optional<filenames::FileMask>& mask) {
+                 if (folder == share)
+                     answered.wait();
+                 return read(folder, mask);
+             },
+         .files = system.files},
+        browser::readingBound);
+    MessageBoxAnswers answers;
+    ticks = 0;
+    const UINT_PTR ticking = SetTimer(nullptr, 0, 20, &tick);
+
+    const int depth = static_cast<int>(pathRows(root_).size());
+    ASSERT_EQ(folders.Row(depth).path, share);
+    doubleClick(folders.Handle(), centreOfRow(folders.Handle(), depth));
+
+    // The double-click has returned while the folder is still being read.
+    EXPECT_TRUE(folders.Reading());
+    EXPECT_EQ(folders.Directory(), share);
+    EXPECT_EQ(sys::workingFolder(), share);
+    EXPECT_EQ(browser->FileList->Directory(), share);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"Reading\u2026"}));
+    const HWND files = browser->FileList->Handle();
+    doubleClick(files, centreOfRow(files, 0));
+    EXPECT_EQ(browser->FileList->FileName(), "");
+
+    EXPECT_TRUE(runMessagesUntil([&] { return !folders.Reading(); },
+                                 3 * static_cast<ULONGLONG>(browser::readingBound.count())));
+    KillTimer(nullptr, ticking);
+    EXPECT_GT(ticks, 1) << "the window's messages did not run while the folder was read";
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].find("Cannot open the folder \"" + share + "\""),
+              std::string::npos)
+        << answers.shown()[0];
+    EXPECT_EQ(folders.Directory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
+    EXPECT_EQ(browser->FileList->Directory(), root_);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));
+    EXPECT_EQ(folders.Row(folders.ItemIndex()).path, root_);
+    answer.set_value();
 }
 
 // ---------------------------------------------------------------------------
