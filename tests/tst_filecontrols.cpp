@@ -873,7 +873,10 @@ private slots:
         const std::string shown = folder.isEmpty() ? root() : path(folder);
 
         // The reading's own notice, whenever it comes, changes nothing after.
-        QTest::qWait(1000);
+        QSignalSpy foldersRead(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(!browser.folders->Reading() || foldersRead.wait(10000));
+        QSignalSpy filesRead(browser.fileList, &TFileListBox::ReadingDone);
+        QVERIFY(!browser.fileList->Reading() || filesRead.wait(10000));
         QCOMPARE(browser.folders->Directory(), shown);
         QCOMPARE(browser.fileList->Directory(), shown);
         QCOMPARE(listed(*browser.fileList), files);

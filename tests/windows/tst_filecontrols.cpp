@@ -624,9 +624,11 @@ TEST_F(FileControls, LoadedWindowShowsTheWayDownAtOnceAndItsFilesOnceRead) {
 
 // What may happen to a loaded window before its reading is shown, and what
 // its lists show in the end.
+enum class Meanwhile { nothing, filesAskedFor, anotherMask, anotherFolderOpened };
+
 struct MeanwhileRow {
     const char* name;
-    std::function<void(BrowserForm& browser, const std::string& root)> meanwhile;
+    Meanwhile meanwhile;
     Names files;
     // Below the test's folder; empty for the folder itself.
     std::string folder;
@@ -637,11 +639,29 @@ class ReadingMeanwhile : public FileControls, public ::testing::WithParamInterfa
 TEST_P(ReadingMeanwhile, EndsWithTheListsOfWhatWasAskedLast) {
     ASSERT_TRUE(make({"sub\\", "sub\\inner.icl", "a.icl", "b.icl", "notes.txt"}));
     BrowserForm browser(iconFilter);
-    GetParam().meanwhile(browser, root_);
+    switch (GetParam().meanwhile) {
+    case Meanwhile::nothing:
+        break;
+    case Meanwhile::filesAskedFor: {
+        // The answer waits for the reading.
+        Names asked;
+        for (int index = 0; index < browser.FileList->Count(); ++index)
+            asked.push_back(browser.FileList->Item(index));
+        EXPECT_EQ(asked, GetParam().files);
+        break;
+    }
+    case Meanwhile::anotherMask:
+        browser.FileList->setMask("*.txt");
+        break;
+    case Meanwhile::anotherFolderOpened:
+        EXPECT_TRUE(browser.DirList->setDirectory(path(GetParam().folder)));
+        break;
+    }
     const std::string folder = GetParam().folder.empty() ? root_ : path(GetParam().folder);
 
     // The reading's own notice, whenever it comes, changes nothing after.
-    runMessagesUntil([] { return false; }, 1000);
+    EXPECT_TRUE(runMessagesUntil(
+        [&] { return !browser.DirList->Reading() && !browser.FileList->Reading(); }));
     EXPECT_EQ(browser.DirList->Directory(), folder);
     EXPECT_EQ(browser.FileList->Directory(), folder);
     EXPECT_EQ(shownRows(browser.FileList->Handle()), GetParam().files);
@@ -650,28 +670,16 @@ TEST_P(ReadingMeanwhile, EndsWithTheListsOfWhatWasAskedLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadingMeanwhile,
-    ::testing::Values(
-        MeanwhileRow{"nothing", [](BrowserForm&, const std::string&) {}, {"a.icl", "b.icl"}, ""},
-        MeanwhileRow{"its_files_asked_for",
-                     [](BrowserForm& browser, const std::string&) {
-                         // The answer waits for the reading.
-                         EXPECT_EQ(browser.FileList->Count(), 2);
-                         EXPECT_EQ(browser.FileList->Item(1), "b.icl");
-                     },
-                     {"a.icl", "b.icl"},
-                     ""},
-        MeanwhileRow{"another_mask",
-                     [](BrowserForm& browser, const std::string&) {
-                         browser.FileList->setMask("*.txt");
-                     },
-                     {"notes.txt"},
-                     ""},
-        MeanwhileRow{"another_folder_opened",
-                     [](BrowserForm& browser, const std::string& root) {
-                         EXPECT_TRUE(browser.DirList->setDirectory(root + "\\sub"));
-                     },
-                     {"inner.icl"},
-                     "sub"}),
+    ::testing::Values(MeanwhileRow{"nothing", Meanwhile::nothing, {"a.icl", "b.icl"}, ""},
+                      MeanwhileRow{"its_files_asked_for",
+                                   Meanwhile::filesAskedFor,
+                                   {"a.icl", "b.icl"},
+                                   ""},
+                      MeanwhileRow{"another_mask", Meanwhile::anotherMask, {"notes.txt"}, ""},
+                      MeanwhileRow{"another_folder_opened",
+                                   Meanwhile::anotherFolderOpened,
+                                   {"inner.icl"},
+                                   "sub"}),
     [](const ::testing::TestParamInfo<MeanwhileRow>& row) { return std::string(row.param.name); });
 
 TEST_F(FileControls, WindowClosedWhileItsFolderIsReadLeavesNothingBehind) {
