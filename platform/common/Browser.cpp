@@ -105,15 +105,15 @@ void FileList::update() {
     stale_ = true;
     // Nothing stays selected that the new reading may not hold.
     names_.clear();
-    if (shown_ || atOnce_)
+    if (shown_)
         read();
     else
         view_.showNames(names_, -1, std::nullopt);
 }
 
-void FileList::show() {
+void FileList::show(bool readNow) {
     shown_ = true;
-    if (stale_ && !reading())
+    if (readNow && stale_ && !reading())
         read();
 }
 
@@ -149,11 +149,6 @@ void FileList::read() {
             return files(folder, mask);
         },
         wake_);
-    if (atOnce_) {
-        showRead();
-        settled();
-        return;
-    }
     readingSince_ = Clock::now();
     alarm_ = alarmAt(readingSince_ + readingBound, wake_);
     view_.showReading();

@@ -99,10 +99,9 @@ public:
     void update();
     // From the first showing on, a change of folder or mask is read at once;
     // before, the list is read when first asked, so that loading reads once.
-    void show();
-    // From now on a change of folder or mask is read and shown before the
-    // call that made it returns.
-    void readAtOnce() { atOnce_ = true; }
+    // A list shown before it has anything to show reads its folder now
+    // unless told to wait for the next change.
+    void show(bool readNow = true);
 
     // Whether the list waits for a reading, its own or its folder list's;
     // it then holds no entries.
@@ -148,7 +147,6 @@ private:
     // Not read since the folder or the mask changed.
     mutable bool stale_ = true;
     bool shown_ = false;
-    bool atOnce_ = false;
     // The linked folder list reads this list's files.
     bool awaited_ = false;
     filenames::FolderReading reading_;

@@ -241,14 +241,15 @@ TFileListBox::TFileListBox(TForm& owner)
 HWND TFileListBox::CreateWindowHandle(HWND parent, int id) {
     const HWND list = MakeList(0, parent, id);
     window_->store(list);
-    // Once the window is loaded, a new folder or mask is read at once.
-    core_.readAtOnce();
     return list;
 }
 
 void TFileListBox::Loaded() {
     // Names read before the list had its window.
     ShowRows(shown_);
+    // Once the window is loaded, a new folder or mask is read at once, off
+    // the window's thread; the starting folder comes from the folder list.
+    core_.show(false);
 }
 
 void TFileListBox::setMask(const std::string& mask) {

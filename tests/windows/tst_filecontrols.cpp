@@ -945,6 +945,9 @@ TEST_F(FileControls, FilterOffersItsTypesAndAppliesTheChosenMask) {
 
     pick(*browser->Filter, 1);
     EXPECT_EQ(browser->FileList->Mask(), "*.txt");
+    // The choice does not wait for the folder to be read again.
+    EXPECT_TRUE(browser->FileList->Reading());
+    EXPECT_TRUE(runMessagesUntil([&] { return !browser->FileList->Reading(); }));
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"b.txt"}));
 }
 
