@@ -239,7 +239,9 @@ TFileListBox::TFileListBox(TForm& owner)
     , core_(*this, wakeOf(window_, listingRead), sys::workingFolder(), quietReader()) {}
 
 HWND TFileListBox::CreateWindowHandle(HWND parent, int id) {
-    const HWND list = MakeList(0, parent, id);
+    // Drawn by the list itself, so that the line of a reading is greyed;
+    // the strings are kept for assistive technology and typing a name's first letter.
+    const HWND list = MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, parent, id);
     window_->store(list);
     return list;
 }
@@ -310,6 +312,40 @@ void TFileListBox::setItemIndex(int index) {
 std::string TFileListBox::FileName() const {
     // Never waits: while a reading goes on, nothing is selected.
     return core_.fileName(selectedRow());
+}
+
+void TFileListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    const HDC dc = item.hDC;
+    RECT bounds = item.rcItem;
+    const bool showFocus = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    // An empty list, or the focus alone moving: the focus rectangle is
+    // drawn by inverting, so drawing it again takes it away.
+    if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
+        if (showFocus && (item.itemAction & ODA_FOCUS) != 0)
+            DrawFocusRect(dc, &bounds);
+        return;
+    }
+    if (item.itemID >= shown_.size())
+        return;
+    const bool reading = core_.reading();
+    const bool selected = !reading && (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &bounds, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    RECT text = bounds;
+    text.left += Scaled(2);
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(
+        dc, GetSysColor(reading    ? COLOR_GRAYTEXT
+                        : selected ? COLOR_HIGHLIGHTTEXT
+                                   : COLOR_WINDOWTEXT));
+    const std::wstring name = win32::wide(shown_[item.itemID]);
+    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+    if (showFocus && !reading && (item.itemState & ODS_FOCUS) != 0)
+        DrawFocusRect(dc, &bounds);
 }
 
 void TFileListBox::Command(WORD code) {

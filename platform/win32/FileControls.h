@@ -94,6 +94,7 @@ public:
 
     void Loaded() override;
     void Command(WORD code) override;
+    void DrawItem(const DRAWITEMSTRUCT& item) override;
 
 protected:
     HWND CreateWindowHandle(HWND parent, int id) override;

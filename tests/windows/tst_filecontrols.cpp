@@ -200,7 +200,7 @@ struct DrawnRow {
     }
 };
 
-DrawnRow drawRow(TDirectoryListBox& list, int row, UINT state) {
+DrawnRow drawRow(TControl& list, int row, UINT state) {
     RECT bounds{};
     SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
                  reinterpret_cast<LPARAM>(&bounds));
@@ -581,6 +581,11 @@ TEST_F(FileControls, AFolderThatNeverAnswersIsReportedOnceWhileTheWindowGoesOn) 
     const HWND files = browser->FileList->Handle();
     doubleClick(files, centreOfRow(files, 0));
     EXPECT_EQ(browser->FileList->FileName(), "");
+    // The line is greyed, and drawn as no entry to choose, however it is asked to be.
+    const DrawnRow line = drawRow(*browser->FileList, 0, ODS_SELECTED | ODS_FOCUS);
+    EXPECT_NE(std::ranges::find(line.pixels, GetSysColor(COLOR_GRAYTEXT)), line.pixels.end());
+    EXPECT_EQ(std::ranges::find(line.pixels, GetSysColor(COLOR_HIGHLIGHT)), line.pixels.end());
+    EXPECT_EQ(std::ranges::find(line.pixels, GetSysColor(COLOR_WINDOWTEXT)), line.pixels.end());
 
     EXPECT_TRUE(runMessagesUntil([&] { return !folders.Reading(); },
                                  3 * static_cast<ULONGLONG>(browser::readingBound.count())));
