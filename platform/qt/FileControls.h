@@ -25,7 +25,12 @@ class FileNameModel;
 class FolderModel;
 class RowDelegate;
 
-// Shows the files of one folder that match its mask; one can be selected.
+// Lists the ordinary files of one folder whose names match its mask: regular
+// files (after following a symbolic link) whose names do not start with ".",
+// matched ignoring ASCII letter case, sorted. One entry can be selected.
+// While its folder is being read the list holds no entry and says so on a
+// greyed line that cannot be chosen; a linked folder list hands on the files
+// of its own reading, so that a window loading its description reads once.
 class TFileListBox : public TCustomListBox, public TObject, private browser::FileListView {
     Q_OBJECT
 
@@ -85,7 +90,14 @@ private:
 };
 
 // Shows the folders along the path of its directory and the folders inside
-// it, hidden ones included; it follows the disk through inotify watches.
+// it, hidden ones included. Opening a folder (double-click or Enter) reads it
+// off the window's thread: meanwhile the list shows the way down to it, and
+// it is the working folder (sys::workingFolder) and the linked file list's;
+// one that cannot be read, or has not answered within browser::readingBound,
+// is reported and the lists go back. The process's current directory stays
+// at "/", so that the folder shown can be renamed and its disk unmounted.
+// The lists follow the disk through inotify watches on the folder shown and
+// its parent, set once the list has first been painted.
 class TDirectoryListBox : public TCustomListBox,
                           public TLinkedControl,
                           public TObject,
@@ -174,7 +186,11 @@ using TDrive = browser::Drive;
 std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo);
 
 // Lists the mounted drives and the Wine prefix's lettered drives; choosing
-// one moves the linked folder list to the folder last current on it.
+// one moves the linked folder list to the folder last current on it, failing
+// that to its root. The mount table is read when the box is first shown; no
+// mount point is looked at on the window's thread, as a hung network mount
+// would block it: each is asked on a thread of its own, and a chosen drive
+// that has not answered within its bound is reported and the box goes back.
 class TDriveComboBox : public QComboBox,
                        public TLinkedControl,
                        public TObject,
