@@ -76,10 +76,12 @@ Reader systemReader() {
 
 // ---------------------------------------------------------------------------
 
-FileList::FileList(FileListView& view, Wake wake, std::string folder, Reader reader)
+FileList::FileList(FileListView& view, Wake wake, std::string folder, Reader reader,
+                   std::chrono::milliseconds bound)
     : view_(view)
     , wake_(std::move(wake))
     , reader_(std::move(reader))
+    , bound_(bound)
     , directory_(std::move(folder)) {}
 
 FileList::~FileList() {
@@ -150,7 +152,7 @@ void FileList::read() {
         },
         wake_);
     readingSince_ = Clock::now();
-    alarm_ = alarmAt(readingSince_ + readingBound, wake_);
+    alarm_ = alarmAt(readingSince_ + bound_, wake_);
     view_.showReading();
 }
 
@@ -159,11 +161,12 @@ void FileList::takeReading() {
         return;
     if (reading_.ready()) {
         showRead();
-    } else if (Clock::now() - readingSince_ >= readingBound) {
+    } else if (Clock::now() - readingSince_ >= bound_) {
         reading_ = {};
         alarm_.reset();
         names_.clear();
         view_.showNames(names_, -1, std::nullopt);
+        view_.report(directory_, sys::driveTimedOut());
     } else {
         return;
     }

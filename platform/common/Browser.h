@@ -58,6 +58,8 @@ public:
     virtual void showReading() = 0;
     virtual int selectedRow() const = 0;
     virtual Scroll scroll() const = 0;
+    // Says that `folder` has not answered ("Cannot open the folder").
+    virtual void report(const std::string& folder, int error) = 0;
 
 protected:
     ~FileListView() = default;
@@ -86,7 +88,8 @@ class FolderList;
 // The file list: the ordinary files of one folder that its mask matches.
 class FileList {
 public:
-    FileList(FileListView& view, Wake wake, std::string folder, Reader reader = systemReader());
+    FileList(FileListView& view, Wake wake, std::string folder, Reader reader = systemReader(),
+             std::chrono::milliseconds bound = readingBound);
     FileList(const FileList&) = delete;
     FileList& operator=(const FileList&) = delete;
     ~FileList();
@@ -122,8 +125,12 @@ public:
 
     // For the linked folder list, whose reading brings this list's files.
     void setFolderList(FolderList* folders) { folders_ = folders; }
-    // What reads the folders from now on, in place of the system.
-    void setReader(Reader reader) { reader_ = std::move(reader); }
+    // What reads the folders from now on, in place of the system, and how
+    // long each is given.
+    void setReader(Reader reader, std::chrono::milliseconds bound) {
+        reader_ = std::move(reader);
+        bound_ = bound;
+    }
     bool awaited() const { return awaited_; }
     bool stale() const { return stale_; }
     void awaitFolderList(const std::string& folder);
@@ -141,6 +148,7 @@ private:
     FolderList* folders_ = nullptr;
     Wake wake_;
     Reader reader_;
+    std::chrono::milliseconds bound_;
     std::string mask_ = "*";
     std::string directory_;
     std::vector<std::string> names_;

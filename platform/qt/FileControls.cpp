@@ -329,6 +329,10 @@ void TFileListBox::showReading() {
     model_->setReading();
 }
 
+void TFileListBox::report(const std::string& folder, int error) {
+    ShowUnreadableFolder(folder, error);
+}
+
 int TFileListBox::selectedRow() const {
     if (core_.reading())
         return -1;

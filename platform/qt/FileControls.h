@@ -82,6 +82,7 @@ private:
     void showReading() override;
     int selectedRow() const override;
     browser::Scroll scroll() const override;
+    void report(const std::string& folder, int error) override;
     void showNow();
 
     FileNameModel* model_;

@@ -283,6 +283,10 @@ void TFileListBox::showReading() {
     ShowRows(shown_);
 }
 
+void TFileListBox::report(const std::string& folder, int error) {
+    ShowUnreadableFolder(folder, error);
+}
+
 int TFileListBox::selectedRow() const {
     return core_.reading() ? -1 : ItemIndex();
 }

@@ -106,6 +106,7 @@ private:
     void showReading() override;
     int selectedRow() const override;
     browser::Scroll scroll() const override;
+    void report(const std::string& folder, int error) override;
 
     // What the system's list shows, kept for the window it is given later.
     std::vector<std::string> shown_;

@@ -74,6 +74,8 @@ enum class Act {
     settle,
     // The late folders answer at last.
     answerLate,
+    // The folder `what` answers late from now on.
+    becomeLate,
     // Meanwhile: the lists are reading `what`, the file list holding nothing.
     expectReading,
 };
@@ -163,6 +165,9 @@ public:
     }
     int selectedRow() const override { return selected_; }
     browser::Scroll scroll() const override { return scroll_; }
+    void report(const std::string& folder, int error) override {
+        reports_.push_back({folder, error});
+    }
 
     void select(const std::string& name) {
         const auto found = std::ranges::find(names_, name);
@@ -176,6 +181,7 @@ public:
     bool reading_ = false;
     int selected_ = -1;
     browser::Scroll scroll_;
+    std::vector<Report> reports_;
 };
 
 class ScriptedFolders : public browser::FolderListView {
@@ -335,7 +341,7 @@ TEST_P(Browser, ShowsWhatWasAskedLast) {
     ScriptedFiles fileView;
     ScriptedFolders folderView;
     ScriptedDrives driveView;
-    browser::FileList files(fileView, loop.wake(), at(row.start), reader());
+    browser::FileList files(fileView, loop.wake(), at(row.start), reader(), bound);
     browser::FolderList folders(folderView, loop.wake(), at(row.start), reader(), bound);
     folders.setFileList(&files);
     files.show();
@@ -394,6 +400,11 @@ TEST_P(Browser, ShowsWhatWasAskedLast) {
         case Act::answerLate:
             disk_->gate.open();
             break;
+        case Act::becomeLate: {
+            const std::lock_guard lock(disk_->mutex);
+            disk_->folders[step.what].late = true;
+            break;
+        }
         case Act::expectReading:
             EXPECT_EQ(nameOf(folders.directory()), step.what);
             EXPECT_EQ(nameOf(files.directory()), step.what);
@@ -428,6 +439,8 @@ TEST_P(Browser, ShowsWhatWasAskedLast) {
         if (report.error == timedOut)
             report.error = sys::driveTimedOut();
     std::vector<Report> reported = named(folderView.reports_);
+    const std::vector<Report> fileReports = named(fileView.reports_);
+    reported.insert(reported.end(), fileReports.begin(), fileReports.end());
     const std::vector<Report> driveReports = named(driveView.reports_);
     reported.insert(reported.end(), driveReports.begin(), driveReports.end());
     EXPECT_EQ(reported, expected);
@@ -528,6 +541,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"b.icl"},
                    {},
+                   ""},
+        BrowserRow{"a folder that stops answering while its files are read again is reported once",
+                   plain,
+                   "a",
+                   {{Act::start},
+                    {Act::settle},
+                    {Act::becomeLate, "a"},
+                    {Act::chooseFilter, "", 1},
+                    {Act::expectReading, "a"},
+                    {Act::settle}},
+                   "a",
+                   {"inner"},
+                   {},
+                   {{"a", timedOut}},
                    ""},
         BrowserRow{"a starting folder gone gives way to the nearest folder above it",
                    plain,
