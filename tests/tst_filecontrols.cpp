@@ -3,6 +3,7 @@
 // process's current directory alone, how both lists follow the disk, which
 // mounts are drives and how drives remember their folders, and the filter.
 
+#include "Browser.h"
 #include "FileControls.h"
 #include "Files.h"
 #include "Folders.h"
@@ -11,6 +12,7 @@
 #include "TForm.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
+#include "WineDrives.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -756,12 +760,15 @@ private slots:
         const QModelIndex bad =
             folders.model()->index(rowOfPath(*folders.model(), path("start/bad")), 0);
         QVERIFY(bad.isValid());
+        QSignalSpy read(&folders, &TDirectoryListBox::ReadingDone);
         if (openBy == OpenBy::DoubleClick) {
             testsupport::doubleClick(folders, folders.visualRect(bad).center());
         } else {
             folders.setCurrentIndex(bad);
             QTest::keyClick(&folders, Qt::Key_Enter);
         }
+        // The gesture does not wait for the reading; its notice says how it went.
+        QVERIFY(read.count() > 0 || read.wait(10000));
 
         QCOMPARE(boxes.texts.size(), 1);
         const int startRow = rowOfPath(*folders.model(), path("start"));
@@ -811,9 +818,16 @@ private slots:
         QCOMPARE(browser.folders->model()->rowCount(), wayDown);
         QCOMPARE(rowPath(*browser.folders->model(), wayDown - 1), root());
         QCOMPARE(browser.folders->currentIndex().row(), wayDown - 1);
-        QCOMPARE(browser.fileList->model()->rowCount(), 0);
+        // The file list says that it is being read, on a line that cannot be chosen.
+        QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"Reading…"});
+        QCOMPARE(browser.fileList->model()->flags(browser.fileList->model()->index(0, 0)),
+                 Qt::NoItemFlags);
+        QVERIFY(browser.fileList->Reading());
+        QCOMPARE(browser.fileList->Core().count(), 0);
+        QCOMPARE(browser.fileList->Core().fileName(0), std::string());
 
-        QTRY_COMPARE_WITH_TIMEOUT(browser.fileList->model()->rowCount(), 2, 10000);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(read.wait(10000));
         QCOMPARE(rowTexts(*browser.fileList->model()), (QStringList{"a.icl", "b.icl"}));
         QCOMPARE(subfolderNames(*browser.folders->model(), root()), QStringList{"sub"});
         QCOMPARE(browser.folders->currentIndex().row(), wayDown - 1);
@@ -859,7 +873,10 @@ private slots:
         const std::string shown = folder.isEmpty() ? root() : path(folder);
 
         // The reading's own notice, whenever it comes, changes nothing after.
-        QTest::qWait(1000);
+        QSignalSpy foldersRead(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(!browser.folders->Reading() || foldersRead.wait(10000));
+        QSignalSpy filesRead(browser.fileList, &TFileListBox::ReadingDone);
+        QVERIFY(!browser.fileList->Reading() || filesRead.wait(10000));
         QCOMPARE(browser.folders->Directory(), shown);
         QCOMPARE(browser.fileList->Directory(), shown);
         QCOMPARE(listed(*browser.fileList), files);
@@ -873,7 +890,8 @@ private slots:
             BrowserForm browser;
         // The readings' notices find no window; a window loaded after them reads its own.
         BrowserForm browser;
-        QTRY_COMPARE_WITH_TIMEOUT(browser.fileList->model()->rowCount(), 1, 10000);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(read.wait(10000));
         QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"a.icl"});
     }
 
@@ -903,6 +921,139 @@ private slots:
         QCOMPARE(fileList->Count(), 0);
         QTest::qWait(50);
         QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    // --- No folder is read on the window's thread -----------------------------
+
+    // A folder on a share that does not answer, opened by a double-click: the
+    // window goes on answering, the lists say what is being read, nothing can
+    // be installed meanwhile, and once the bound has passed the folder is
+    // reported once and the lists go back.
+    void aFolderThatNeverAnswersIsReportedOnceWhileTheWindowGoesOn() {
+        QVERIFY(makeFolder(path("start")));
+        QVERIFY(makeFolder(path("start/share")));
+        QVERIFY(makeFile(path("start/here.icl")));
+        QVERIFY(makeFile(path("start/share/there.icl")));
+        QVERIFY(::chdir(path("start").c_str()) == 0);
+        BrowserForm browser;
+        browser.folders->setGeometry(0, 0, 145, 209);
+        browser.fileList->setGeometry(150, 0, 145, 209);
+        browser.resize(300, 215);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(read.count() > 0 || read.wait(10000));
+
+        const std::string share = path("start/share");
+        std::promise<void> answer;
+        const std::shared_future<void> answered = answer.get_future().share();
+        const browser::Reader system = browser::systemReader();
+        browser.folders->Core().setReader(
+            {.folder =
+                 [share, answered, read = system.folder](
+                     const std::string& folder, const std::optional<filenames::FileMask>& mask) {
+                     if (folder == share)
+                         answered.wait();
+                     return read(folder, mask);
+                 },
+             .files = system.files},
+            browser::readingBound);
+        MessageBoxCloser boxes;
+        int ticks = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, &ticking, [&ticks] { ++ticks; });
+        ticking.start(20);
+        read.clear();
+
+        const int shareRow = rowOfPath(*browser.folders->model(), share);
+        QVERIFY(shareRow >= 0);
+        testsupport::doubleClickRow(*browser.folders, shareRow);
+
+        // The double-click has returned while the folder is still being read.
+        QVERIFY(browser.folders->Reading());
+        QCOMPARE(browser.folders->Directory(), share);
+        QCOMPARE(sys::workingFolder(), share);
+        QCOMPARE(browser.fileList->Directory(), share);
+        QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"Reading…"});
+        testsupport::clickRow(*browser.fileList, 0);
+        QCOMPARE(browser.fileList->FileName(), std::string());
+
+        QVERIFY(read.wait(3 * browser::readingBound.count()));
+        QVERIFY2(ticks > 1, "the window's events did not run while the folder was read");
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.front().startsWith("Cannot open the folder \"" + pathOf(share) + "\""),
+                 qPrintable(boxes.texts.front()));
+        QCOMPARE(browser.folders->Directory(), path("start"));
+        QCOMPARE(sys::workingFolder(), path("start"));
+        QCOMPARE(browser.fileList->Directory(), path("start"));
+        QCOMPARE(rowTexts(*browser.fileList->model()), QStringList{"here.icl"});
+        QCOMPARE(rowPath(*browser.folders->model(), browser.folders->currentIndex().row()),
+                 path("start"));
+        answer.set_value();
+    }
+
+    // --- The folder as the user browsed it ---------------------------------------
+
+    // A folder linked in is shown, and its files handed on, by the path the
+    // user took to it, as file managers do: not by where the link leads.
+    void aLinkedFolderKeepsThePathTheUserBrowsed() {
+        QVERIFY(makeFolder(path("prefix")));
+        QVERIFY(makeFolder(path("prefix/drive_c")));
+        QVERIFY(makeFolder(path("elsewhere")));
+        QVERIFY(makeFolder(path("elsewhere/icons")));
+        QVERIFY(makeFile(path("elsewhere/icons/sym.icl")));
+        QVERIFY(makeLink(path("elsewhere/icons"), path("prefix/drive_c/linkicons")));
+        QVERIFY(::chdir(path("prefix/drive_c").c_str()) == 0);
+        BrowserForm browser;
+        browser.folders->setGeometry(0, 0, 145, 209);
+        browser.fileList->setGeometry(150, 0, 145, 209);
+        browser.resize(300, 215);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(read.count() > 0 || read.wait(10000));
+        read.clear();
+
+        const std::string linked = path("prefix/drive_c/linkicons");
+        const int row = rowOfPath(*browser.folders->model(), linked);
+        QVERIFY(row >= 0);
+        testsupport::doubleClickRow(*browser.folders, row);
+        QVERIFY(read.count() > 0 || read.wait(10000));
+
+        QCOMPARE(browser.folders->Directory(), linked);
+        QCOMPARE(sys::workingFolder(), linked);
+        QCOMPARE(rowPath(*browser.folders->model(), browser.folders->currentIndex().row()), linked);
+        QCOMPARE(subfolderNames(*browser.folders->model(), path("prefix/drive_c")),
+                 QStringList{"linkicons"});
+        testsupport::clickRow(*browser.fileList, 0);
+        QCOMPARE(browser.fileList->FileName(), linked + "/sym.icl");
+    }
+
+    // Started in a linked folder from a shell, the browser starts where the
+    // shell says it is ($PWD), as long as that names the same folder.
+    void startsAtTheShellsNameForTheCurrentFolder_data() {
+        QTest::addColumn<bool>("sameFolder");
+        QTest::newRow("$PWD names the current folder by a link") << true;
+        QTest::newRow("$PWD names another folder") << false;
+    }
+
+    void startsAtTheShellsNameForTheCurrentFolder() {
+        QFETCH(bool, sameFolder);
+        QVERIFY(makeFolder(path("real")));
+        QVERIFY(makeFolder(path("other")));
+        QVERIFY(makeLink(path("real"), path("link")));
+        QVERIFY(makeLink(path("other"), path("otherlink")));
+        const QByteArray savedPwd = qgetenv("PWD");
+        QVERIFY(::chdir(path("real").c_str()) == 0);
+        qputenv("PWD", QByteArray::fromStdString(path(sameFolder ? "link" : "otherlink")));
+        BrowserForm browser;
+        qputenv("PWD", savedPwd);
+        QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
+        QVERIFY(read.wait(10000));
+        const std::string expected = sameFolder ? path("link") : path("real");
+        QCOMPARE(browser.folders->Directory(), expected);
+        QCOMPARE(browser.fileList->Directory(), expected);
+        QCOMPARE(rowPath(*browser.folders->model(), browser.folders->currentIndex().row()), expected);
     }
 
     void deepFolderNameScrolledIntoView() {
@@ -1181,8 +1332,8 @@ private slots:
         QStringList found;
         for (const TDrive& drive : drives) {
             found << QString::fromStdString(drive.root);
-            QCOMPARE(drive.label, QString::fromStdString(drive.root));
-            QCOMPARE(drive.currentDirectory, drive.root);
+            QCOMPARE(drive.label, drive.root);
+            QCOMPARE(drive.remembered, drive.root);
         }
         QCOMPARE(found, roots);
     }
@@ -1203,7 +1354,7 @@ private slots:
         QCOMPARE(drives.DriveIndex(), 0);
 
         QVERIFY(folders.setDirectory(path("diskA/deep")));
-        QCOMPARE(drives.Drives()[0].currentDirectory, path("diskA/deep"));
+        QCOMPARE(drives.Drives()[0].remembered, path("diskA/deep"));
 
         QTest::keyClick(&drives, Qt::Key_Down);
         QCOMPARE(drives.DriveIndex(), 1);
@@ -1222,9 +1373,9 @@ private slots:
         // "diskA" is a name prefix of "diskAB", but only the outer drive holds it.
         QVERIFY(folders.setDirectory(path("diskAB")));
         QCOMPARE(drives.DriveIndex(), 2);
-        QCOMPARE(drives.Drives()[2].currentDirectory, path("diskAB"));
-        QCOMPARE(drives.Drives()[0].currentDirectory, path("diskA/deep"));
-        QCOMPARE(drives.Drives()[1].currentDirectory, path("diskB/inner"));
+        QCOMPARE(drives.Drives()[2].remembered, path("diskAB"));
+        QCOMPARE(drives.Drives()[0].remembered, path("diskA/deep"));
+        QCOMPARE(drives.Drives()[1].remembered, path("diskB/inner"));
     }
 
     void driveThatCannotBeOpened_data() {
@@ -1257,7 +1408,9 @@ private slots:
             QVERIFY(lock(path("diskB")));
 
         MessageBoxCloser boxes;
+        QSignalSpy read(&folders, &TDirectoryListBox::ReadingDone);
         QTest::keyClick(&drives, Qt::Key_Down);
+        QVERIFY(read.count() > 0 || read.wait(10000));
 
         QCOMPARE(boxes.texts.size(), reported.size());
         for (qsizetype i = 0; i < reported.size(); ++i)
@@ -1285,7 +1438,7 @@ private slots:
 
         QVERIFY(folders.setDirectory(path("sub")));
         QCOMPARE(drives.currentText(), QString("z: root"));
-        QCOMPARE(drives.Drives()[1].currentDirectory, path("sub"));
+        QCOMPARE(drives.Drives()[1].remembered, path("sub"));
     }
 
     void wineDriveLabels_data() {
@@ -1316,7 +1469,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, home);
         QFETCH(QString, label);
-        QCOMPARE(wineDriveLabel('c', nameOf(folder), nameOf(home)), label);
+        QCOMPARE(pathOf(wine::wineDriveLabel('c', nameOf(folder), nameOf(home))), label);
     }
 
     void longDriveEntriesCanBeReadWhole() {
@@ -1326,7 +1479,7 @@ private slots:
         TDriveComboBox drives;
         drives.setGeometry(0, 0, 145, 19);
         const QString longLabel = "c: " + pathOf(longFolder);
-        drives.setDrives({{"/", "/", "/"}, {longLabel, longFolder, longFolder}});
+        drives.setDrives({{"/", "/", "/"}, {nameOf(longLabel), longFolder, longFolder}});
 
         QCOMPARE(drives.itemData(1, Qt::ToolTipRole).toString(), pathOf(longFolder));
         QCOMPARE(drives.itemData(0, Qt::ToolTipRole).toString(), QString("/"));
@@ -1428,7 +1581,7 @@ private slots:
 
         QCOMPARE(fileList->Directory(), linked ? path("sub") : root());
         QCOMPARE(fileList->Mask(), linked ? QString("*.icl") : QString("*"));
-        QCOMPARE(drives->Drives()[0].currentDirectory, linked ? path("sub") : root());
+        QCOMPARE(drives->Drives()[0].remembered, linked ? path("sub") : root());
     }
 };
 

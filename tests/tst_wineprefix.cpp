@@ -320,7 +320,8 @@ void WinePrefixTest::driveBoxOffersThePrefixOfWincmdIni() {
     QStringList wineDrives;
     for (const TDrive& drive : drives.Drives())
         if (drive.label.size() > 2 && drive.label[1] == ':')
-            wineDrives << drive.label.left(2) + ' ' + QFile::decodeName(drive.root.c_str());
+            wineDrives << QString::fromStdString(drive.label.substr(0, 2)) + ' ' +
+                              QFile::decodeName(drive.root.c_str());
     QStringList expected;
     for (const wine::Drive& drive : wine::drivesOf(nameOf(at(offered))))
         expected << QChar::fromLatin1(drive.letter) + QString(": ") + pathOf(drive.target);

@@ -64,6 +64,13 @@ FolderReading& FolderReading::operator=(FolderReading&& other) noexcept {
     return *this;
 }
 
+bool FolderReading::ready() const {
+    if (!state_)
+        return false;
+    const std::lock_guard lock(state_->mutex);
+    return state_->listing.has_value();
+}
+
 FolderListing FolderReading::take(std::string& folder) {
     const std::shared_ptr<State> state = std::move(state_);
     if (!state)

@@ -45,6 +45,9 @@ public:
     // Whether a reading was started and its listing not taken yet.
     bool pending() const { return state_ != nullptr; }
 
+    // Whether the listing has come, so that take() waits for nothing.
+    bool ready() const;
+
     // Waits for the reading to end and hands over its listing, with `folder`
     // set to the folder it lists; the reading is then no longer pending. A
     // failure other than the system's (no memory left) is thrown here, on

@@ -7,7 +7,7 @@
 #include "NameText.h"
 #include "Paths.h"
 #include "TApplication.h"
-#include "WinePrefix.h"
+#include "WineDrives.h"
 #include "posix/MountTable.h"
 
 #include <QAbstractListModel>
@@ -35,8 +35,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
-
-using paths::holdsPath;
 
 namespace {
 
@@ -88,40 +86,48 @@ private:
     int indentStep_;
 };
 
+// The file list's names, as the browser holds them, or a reading's line.
 class FileNameModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(names_.size());
+        if (parent.isValid())
+            return 0;
+        return reading_ ? 1 : static_cast<int>(names_ ? names_->size() : 0);
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
-        return displayName(names_[static_cast<std::size_t>(index.row())]);
+        if (reading_)
+            return role == Qt::DisplayRole ? QVariant(QStringLiteral("Reading…")) : QVariant();
+        if (role != Qt::DisplayRole || !names_)
+            return {};
+        return displayName((*names_)[static_cast<std::size_t>(index.row())]);
     }
 
-    const std::string& name(int row) const {
-        if (row < 0 || static_cast<std::size_t>(row) >= names_.size())
-            throw std::out_of_range("List index out of bounds (" + std::to_string(row) + ")");
-        return names_[static_cast<std::size_t>(row)];
+    // Greyed and not to be chosen.
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return reading_ ? Qt::NoItemFlags : QAbstractListModel::flags(index);
     }
 
-    void setNames(std::vector<std::string> names) {
+    void setNames(const std::vector<std::string>* names) {
         beginResetModel();
-        names_ = std::move(names);
+        names_ = names;
+        reading_ = false;
         endResetModel();
     }
 
-    // The row of `name`; -1 when it is not listed.
-    int rowOf(const std::string& name) const {
-        const auto found = std::ranges::find(names_, name);
-        return found == names_.end() ? -1 : static_cast<int>(found - names_.begin());
+    void setReading() {
+        beginResetModel();
+        reading_ = true;
+        endResetModel();
     }
 
 private:
-    std::vector<std::string> names_;
+    const std::vector<std::string>* names_ = nullptr;
+    bool reading_ = false;
 };
 
 using filenames::FolderRow;
@@ -217,28 +223,46 @@ private:
     std::vector<FolderRow> rows_;
 };
 
+
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// Wakes `object` on the window's thread, behind the window's own pending
+// events: a window being shown is painted first, and fills its lists after.
+browser::Wake wakeOf(QObject* object) {
+    return [object] {
+        QCoreApplication::postEvent(object, new QEvent(listingRead()), Qt::LowEventPriority);
+    };
+}
+
+} // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
     : TCustomListBox(parent)
     , model_(new FileNameModel(this))
     , delegate_(new RowDelegate(16, 0, this))
-    , mask_(QStringLiteral("*"))
-    , directory_(sys::workingFolder()) {
+    , core_(*this, wakeOf(this), sys::workingFolder()) {
     setModel(model_);
     setItemDelegate(delegate_);
     setUniformItemSizes(true);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
+    core_.onSettled = [this] { emit ReadingDone(); };
 }
 
-TFileListBox::~TFileListBox() = default;
+TFileListBox::~TFileListBox() {
+    // The names shown are the core's, which goes first.
+    model_->setNames(nullptr);
+}
+
+QString TFileListBox::Mask() const {
+    return displayName(core_.mask());
+}
 
 void TFileListBox::setMask(const QString& mask) {
-    if (mask == mask_)
-        return;
-    mask_ = mask;
-    relist();
+    core_.setMask(fileSystemName(mask));
+    showNow();
 }
 
 void TFileListBox::setItemHeight(int height) {
@@ -248,70 +272,34 @@ void TFileListBox::setItemHeight(int height) {
 }
 
 void TFileListBox::setDirectory(const std::string& folder) {
-    directory_ = folder;
-    relist();
+    core_.setDirectory(folder);
+    showNow();
 }
 
 void TFileListBox::Update() {
-    reader_ = nullptr;
-    readFolder();
+    core_.update();
+    showNow();
 }
 
-void TFileListBox::relist() {
-    // What a folder list is reading was read for the folder or mask before.
-    reader_ = nullptr;
-    stale_ = true;
+void TFileListBox::showNow() {
+    // A list in view shows the files of its own folder as it is given it.
     if (isVisible())
-        readFolder();
-}
-
-void TFileListBox::listIfStale() const {
-    // Files being read for this list are waited for, not read a second time.
-    if (reader_)
-        reader_->finishReading();
-    if (stale_)
-        readFolder();
-}
-
-// Const, so that asking a list for its entries can read its folder first: the
-// model is the list's copy of the folder, not part of what the list is.
-void TFileListBox::readFolder() const {
-    // An unreadable folder lists nothing; the folder list reports why.
-    filenames::FolderListing listing =
-        filenames::listFiles(directory_, filenames::FileMask(fileSystemName(mask_)));
-    stale_ = false;
-    model_->setNames(std::move(listing.files));
-}
-
-void TFileListBox::showFiles(const std::string& folder, std::vector<std::string> names) {
-    const bool again = folder == directory_ && !stale_;
-    const int selected = again ? ItemIndex() : -1;
-    const std::string selectedName = selected >= 0 ? model_->name(selected) : std::string();
-    const int scrolled = verticalScrollBar()->value();
-    directory_ = folder;
-    stale_ = false;
-    model_->setNames(std::move(names));
-    if (!again)
-        return;
-    if (selected >= 0)
-        setItemIndex(model_->rowOf(selectedName));
-    verticalScrollBar()->setValue(scrolled);
+        core_.finishReading();
 }
 
 int TFileListBox::Count() const {
-    listIfStale();
-    return model_->rowCount();
+    const_cast<browser::FileList&>(core_).finishReading();
+    return core_.count();
 }
 
 std::string TFileListBox::Item(int index) const {
-    listIfStale();
-    return model_->name(index);
+    const_cast<browser::FileList&>(core_).finishReading();
+    return core_.item(index);
 }
 
 int TFileListBox::ItemIndex() const {
-    listIfStale();
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    const_cast<browser::FileList&>(core_).finishReading();
+    return selectedRow();
 }
 
 void TFileListBox::setItemIndex(int index) {
@@ -324,8 +312,43 @@ void TFileListBox::setItemIndex(int index) {
 }
 
 std::string TFileListBox::FileName() const {
-    const int index = ItemIndex();
-    return index < 0 ? std::string() : paths::childPath(directory_, Item(index));
+    // Never waits: while a reading goes on, nothing is selected.
+    return core_.fileName(selectedRow());
+}
+
+void TFileListBox::showNames(const std::vector<std::string>& names, int selected,
+                             std::optional<browser::Scroll> kept) {
+    model_->setNames(&names);
+    if (selected >= 0)
+        setCurrentIndex(model_->index(selected));
+    if (kept)
+        verticalScrollBar()->setValue(kept->down);
+}
+
+void TFileListBox::showReading() {
+    model_->setReading();
+}
+
+void TFileListBox::report(const std::string& folder, int error) {
+    ShowUnreadableFolder(folder, error);
+}
+
+int TFileListBox::selectedRow() const {
+    if (core_.reading())
+        return -1;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+browser::Scroll TFileListBox::scroll() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+bool TFileListBox::event(QEvent* event) {
+    if (event->type() != listingRead())
+        return TCustomListBox::event(event);
+    core_.takeReading();
+    return true;
 }
 
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -335,9 +358,11 @@ void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TFileListBox::showEvent(QShowEvent* event) {
-    // Shown empty, rather than waited for, while its files are being read.
-    if (!reader_)
-        listIfStale();
+    // Shown with a reading's line, rather than waited for, while the linked
+    // folder list reads its files.
+    core_.show();
+    if (!core_.awaited())
+        core_.finishReading();
     TCustomListBox::showEvent(event);
 }
 
@@ -350,7 +375,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     , delegate_(new RowDelegate(16, 8, this))
     , watcher_(new QFileSystemWatcher(this))
     , settle_(new QTimer(this))
-    , directory_(sys::workingFolder()) {
+    , core_(*this, wakeOf(this), sys::workingFolder()) {
     setModel(model_);
     setItemDelegate(delegate_);
     setSelectionMode(SingleSelection);
@@ -366,7 +391,9 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
         if (!settle_->isActive())
             settle_->start();
     });
-    connect(settle_, &QTimer::timeout, this, &TDirectoryListBox::followDisk);
+    connect(settle_, &QTimer::timeout, this, [this] { core_.followDisk(); });
+    core_.onMoved = [this](const std::string& folder) { emit DirectoryChanged(folder); };
+    core_.onSettled = [this] { emit ReadingDone(); };
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;
@@ -381,26 +408,16 @@ void TDirectoryListBox::setItemHeight(int height) {
 
 void TDirectoryListBox::setFileList(TFileListBox* fileList) {
     fileList_ = fileList;
-    if (fileList_)
-        fileList_->setDirectory(directory_);
+    core_.setFileList(fileList ? &fileList->Core() : nullptr);
 }
 
 bool TDirectoryListBox::setDirectory(const std::string& folder) {
-    // A folder that cannot be read is not entered: half a move would show
-    // the path of one folder over the contents of another.
-    filenames::FolderListing listing = read(folder);
-    if (listing.error != 0) {
-        ShowUnreadableFolder(folder, listing.error);
-        // The highlight goes back to the folder whose contents are shown.
-        if (directoryRow_ >= 0)
-            setCurrentIndex(model_->index(directoryRow_));
-        return false;
-    }
-    dropReading();
-    directory_ = sys::fullFolderPath(folder);
-    showFolder(std::move(listing));
-    emit DirectoryChanged(directory_);
-    return true;
+    core_.open(folder);
+    return core_.finishReading();
+}
+
+void TDirectoryListBox::finishReading() {
+    core_.finishReading();
 }
 
 void TDirectoryListBox::resolveLinks(QWidget& owner) {
@@ -410,7 +427,7 @@ void TDirectoryListBox::resolveLinks(QWidget& owner) {
 
 void TDirectoryListBox::linksResolved() {
     // The window's description is loaded, the file list has its mask.
-    startReading();
+    core_.start();
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
@@ -423,132 +440,56 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDirectoryListBox::showEvent(QShowEvent* event) {
-    if (!reading_.pending())
-        listIfStale();
+    core_.start();
     TCustomListBox::showEvent(event);
 }
 
 bool TDirectoryListBox::event(QEvent* event) {
     if (event->type() != listingRead())
         return TCustomListBox::event(event);
-    finishReading();
+    core_.takeReading();
     return true;
 }
 
-void TDirectoryListBox::startReading() {
-    if (!stale_ || reading_.pending())
-        return;
-    std::optional<filenames::FileMask> mask;
-    if (fileList_)
-        mask.emplace(fileSystemName(fileList_->Mask()));
-    reading_ = filenames::FolderReading(
-        directory_, filenames::startingFolderReading(std::move(mask)),
-        // Behind the window's own pending events: a window being shown is
-        // painted first, and fills its lists after.
-        [this] {
-            QCoreApplication::postEvent(this, new QEvent(listingRead()), Qt::LowEventPriority);
-        });
-    if (fileList_)
-        fileList_->reader_ = this;
-    // The way down to the folder shows at once; what it holds follows.
-    std::vector<FolderRow> rows = filenames::folderRows(directory_, {});
-    directoryRow_ = static_cast<int>(rows.size()) - 1;
-    model_->setRows(std::move(rows));
-    setCurrentIndex(model_->index(directoryRow_));
-}
-
-void TDirectoryListBox::finishReading() {
-    if (!reading_.pending())
-        return;
-    std::string folder;
-    filenames::FolderListing listing = reading_.take(folder);
-    // A file list given another folder or mask meanwhile reads its own files.
-    const bool handFiles = fileList_ && fileList_->reader_ == this;
-    if (handFiles)
-        fileList_->reader_ = nullptr;
-    const bool moved = folder != directory_;
-    directory_ = folder;
-    const int error = listing.error;
-    showFolder(std::move(listing), handFiles);
-    if (moved)
-        emit DirectoryChanged(directory_);
-    reportUnreadableStart(error);
-}
-
-void TDirectoryListBox::dropReading() {
-    if (!reading_.pending())
-        return;
-    reading_ = {};
-    if (fileList_ && fileList_->reader_ == this)
-        fileList_->reader_ = nullptr;
-}
-
-void TDirectoryListBox::reportUnreadableStart(int error) {
-    if (error != 0)
-        QTimer::singleShot(
-            0, this, [this, folder = directory_, error] { ShowUnreadableFolder(folder, error); });
-}
-
-void TDirectoryListBox::listIfStale() {
-    if (reading_.pending()) {
-        finishReading();
-        return;
-    }
-    if (!stale_)
-        return;
-    // A starting folder gone (a current directory deleted under the program)
-    // gives way to the nearest one there; one that cannot be read still
-    // shows the way down to it, and says why its lists are empty once the
-    // window can be seen.
-    filenames::FolderListing listing = readNearest(directory_);
-    const int error = listing.error;
-    showFolder(std::move(listing));
-    reportUnreadableStart(error);
-}
-
-filenames::FolderListing TDirectoryListBox::read(const std::string& folder) const {
-    if (!fileList_)
-        return filenames::listFolder(folder);
-    return filenames::listFolder(folder, filenames::FileMask(fileSystemName(fileList_->Mask())));
-}
-
 void TDirectoryListBox::openItem(const QModelIndex& index) {
+    // The user's opening is read off the window's thread, which goes on answering.
     if (index.isValid())
-        setDirectory(model_->path(index.row()));
+        core_.open(model_->path(index.row()));
 }
 
-void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFiles) {
-    // The same folder read again keeps the highlighted row, where it is still
-    // listed, and the scroll position.
-    const bool again = !stale_ && directoryRow_ >= 0 && model_->path(directoryRow_) == directory_;
-    const QModelIndex highlighted = currentIndex();
-    const std::string highlightedPath =
-        again && highlighted.isValid() ? model_->path(highlighted.row()) : std::string();
-    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
-
-    std::vector<FolderRow> rows = filenames::folderRows(directory_, std::move(listing.subfolders));
-    // The list's own folder is the last of the open rows, the way down to it.
-    directoryRow_ = static_cast<int>(std::ranges::count_if(rows, &FolderRow::open)) - 1;
-    model_->setRows(std::move(rows));
-    stale_ = false;
-    const int kept = again ? model_->rowOf(highlightedPath) : -1;
-    setCurrentIndex(model_->index(kept >= 0 ? kept : directoryRow_));
-    if (again) {
-        horizontalScrollBar()->setValue(scrolled.x());
-        verticalScrollBar()->setValue(scrolled.y());
+void TDirectoryListBox::showRows(const std::vector<FolderRow>& rows, int directoryRow,
+                                 int highlighted, std::optional<browser::Scroll> kept) {
+    model_->setRows(rows);
+    setCurrentIndex(model_->index(highlighted));
+    if (kept) {
+        horizontalScrollBar()->setValue(kept->across);
+        verticalScrollBar()->setValue(kept->down);
     } else {
-        scrollToDirectoryName();
+        scrollToDirectoryName(directoryRow);
     }
-    sys::setWorkingFolder(directory_);
-    watchWhenPainted();
-    if (fileList_ && handFiles)
-        fileList_->showFiles(directory_, std::move(listing.files));
 }
 
-void TDirectoryListBox::scrollToDirectoryName() {
+void TDirectoryListBox::highlight(int row) {
+    setCurrentIndex(model_->index(row));
+}
+
+int TDirectoryListBox::highlightedRow() const {
+    const QModelIndex highlighted = currentIndex();
+    return highlighted.isValid() ? highlighted.row() : -1;
+}
+
+browser::Scroll TDirectoryListBox::scroll() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void TDirectoryListBox::report(const std::string& folder, int error) {
+    ShowUnreadableFolder(folder, error);
+}
+
+void TDirectoryListBox::scrollToDirectoryName(int directoryRow) {
     // The scroll range follows the rows' widths only once they are laid out.
     executeDelayedItemsLayout();
-    const QModelIndex row = model_->index(directoryRow_);
+    const QModelIndex row = model_->index(directoryRow);
     if (!row.isValid())
         return;
     const int nameStart = delegate_->indent(row);
@@ -558,18 +499,9 @@ void TDirectoryListBox::scrollToDirectoryName() {
         std::clamp(rowEnd - viewport()->width(), 0, std::max(nameStart, 0)));
 }
 
-std::vector<std::string> TDirectoryListBox::foldersToWatch() const {
-    // The folder for what it holds; its parent for the folder itself, whose
-    // renaming its own watch does not report.
-    std::vector<std::string> folders{directory_};
-    if (std::string parent = paths::parentFolder(directory_); parent != directory_)
-        folders.push_back(std::move(parent));
-    return folders;
-}
-
-void TDirectoryListBox::watch() {
+void TDirectoryListBox::watchNow() {
     QStringList folders;
-    for (const std::string& folder : foldersToWatch())
+    for (const std::string& folder : watched_)
         folders << QFile::decodeName(QByteArray::fromStdString(folder));
     const QStringList watched = watcher_->directories();
     if (QSet<QString>(watched.begin(), watched.end()) ==
@@ -579,7 +511,8 @@ void TDirectoryListBox::watch() {
         watcher_->removePaths(watched);
     // A folder that cannot be watched (no inotify watch left, a name the
     // toolkit cannot carry) is still shown, read again whenever it is opened.
-    watcher_->addPaths(folders);
+    if (!folders.isEmpty())
+        watcher_->addPaths(folders);
 }
 
 namespace {
@@ -602,13 +535,14 @@ changeTimesOf(const std::vector<std::string>& folders) {
 // (the parent's watch costs milliseconds where it is busy, a home folder or
 // /tmp): a list on its way to the screen is painted first and watches after.
 // A change meanwhile shows in the folders' times of change, and is read then.
-void TDirectoryListBox::watchWhenPainted() {
+void TDirectoryListBox::watch(const std::vector<std::string>& folders) {
+    watched_ = folders;
     if (painted_ || !isVisible()) {
         unwatchedSince_.reset();
-        watch();
+        watchNow();
         return;
     }
-    unwatchedSince_ = changeTimesOf(foldersToWatch());
+    unwatchedSince_ = changeTimesOf(watched_);
 }
 
 void TDirectoryListBox::paintEvent(QPaintEvent* event) {
@@ -623,82 +557,22 @@ void TDirectoryListBox::watchAfterPainting() {
     if (!unwatchedSince_)
         return;
     const auto before = *std::exchange(unwatchedSince_, std::nullopt);
-    watch();
-    if (changeTimesOf(foldersToWatch()) != before && !settle_->isActive())
+    watchNow();
+    if (changeTimesOf(watched_) != before && !settle_->isActive())
         settle_->start();
 }
 
-filenames::FolderListing TDirectoryListBox::readNearest(std::string& folder) const {
-    return filenames::nearestListing(folder,
-                                     [this](const std::string& path) { return read(path); });
-}
-
-void TDirectoryListBox::followDisk() {
-    std::string folder = directory_;
-    filenames::FolderListing listing = readNearest(folder);
-    // A folder unreadable for now keeps what it showed.
-    if (listing.error != 0)
-        return;
-    const bool moved = folder != directory_;
-    directory_ = folder;
-    showFolder(std::move(listing));
-    if (moved)
-        emit DirectoryChanged(directory_);
-}
-
 // ---------------------------------------------------------------------------
-
-namespace {
-
-TDrive driveAt(const std::string& root) {
-    return {displayName(root), root, root};
-}
-
-} // namespace
 
 std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo) {
     std::vector<TDrive> drives;
     for (const std::string& root : sys::posix::mountPointsFromMountInfo(mountInfo))
-        drives.push_back(driveAt(root));
+        drives.push_back({.label = root, .root = root, .remembered = root});
     return drives;
 }
-
-std::vector<TDrive> mountedDrives() {
-    std::vector<TDrive> drives;
-    for (const std::string& root : sys::driveRoots())
-        drives.push_back(driveAt(root));
-    return drives;
-}
-
-QString wineDriveLabel(char letter, const std::string& folder, std::string home) {
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    const bool inHome = home.size() > 1 && holdsPath(home, folder);
-    const std::string shown = inHome ? std::string("~").append(folder, home.size()) : folder;
-    return QStringLiteral("%1: %2").arg(QChar::fromLatin1(letter), displayName(shown));
-}
-
-std::vector<TDrive> wineDrives(const std::string& file) {
-    std::optional<std::string> prefix = file.empty() ? std::nullopt : wine::prefixOf(file);
-    if (!prefix)
-        prefix = wine::userPrefix();
-    if (!prefix)
-        return {};
-    const std::string home = sys::homeFolder();
-    std::vector<TDrive> drives;
-    for (const wine::Drive& drive : wine::drivesOf(*prefix))
-        drives.push_back(
-            {wineDriveLabel(drive.letter, drive.target, home), drive.target, drive.target});
-    return drives;
-}
-
-// ---------------------------------------------------------------------------
 
 namespace {
 
-// A drive that answers at once is moved onto at once, without the box
-// showing a choice that the browser has not followed yet.
-constexpr std::chrono::milliseconds answerAtOnce{200};
 // How often, while drives are being asked, their answers are looked for.
 constexpr std::chrono::milliseconds answerPeriod{50};
 
@@ -706,13 +580,15 @@ constexpr std::chrono::milliseconds answerPeriod{50};
 
 TDriveComboBox::TDriveComboBox(QWidget* parent)
     : QComboBox(parent)
-    , questions_(sys::systemDriveQuestions())
-    , bound_(sys::driveAnswerBound)
-    , mountPoints_(questions_.reach, bound_)
-    , answerTimer_(new QTimer(this)) {
+    , mountPoints_(sys::systemDriveQuestions().reach, sys::driveAnswerBound)
+    , answerTimer_(new QTimer(this))
+    , core_(*this, sys::systemDriveQuestions(), sys::driveAnswerBound) {
     answerTimer_->setInterval(answerPeriod);
     connect(answerTimer_, &QTimer::timeout, this, &TDriveComboBox::takeAnswers);
-    connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseDrive);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        core_.choose(index);
+        keepAsking(core_.visiting());
+    });
 }
 
 // The threads still asking hold nothing of the box's: they are left to end alone.
@@ -720,43 +596,37 @@ TDriveComboBox::~TDriveComboBox() = default;
 
 void TDriveComboBox::setDriveQuestions(sys::DriveQuestions questions,
                                        std::chrono::milliseconds bound) {
-    questions_ = std::move(questions);
-    bound_ = bound;
-    mountPoints_ = sys::DriveAnswers<int>(questions_.reach, bound_);
+    mountPoints_ = sys::DriveAnswers<int>(questions.reach, bound);
+    core_.setQuestions(std::move(questions), bound);
 }
 
 bool TDriveComboBox::Asking() const {
-    return mountPoints_.waiting() || visit_.pending();
+    return mountPoints_.waiting() || core_.visiting();
 }
 
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
     if (dirList_)
         disconnect(dirList_, nullptr, this, nullptr);
     dirList_ = dirList;
+    core_.setFolderList(dirList_ ? &dirList_->Core() : nullptr);
     if (!dirList_)
         return;
-    connect(dirList_, &TDirectoryListBox::DirectoryChanged, this, &TDriveComboBox::followDirectory);
-    followDirectory(dirList_->Directory());
+    connect(dirList_, &QObject::destroyed, this, [this] { core_.setFolderList(nullptr); });
+    connect(dirList_, &TDirectoryListBox::DirectoryChanged, this,
+            [this](const std::string& folder) { core_.follow(folder); });
+    dirList_->Core().onReturned = [this](const std::string& folder) { core_.returned(folder); };
 }
 
 void TDriveComboBox::setDrives(std::vector<TDrive> drives) {
-    // A drive listed again keeps the folder it remembers.
-    for (TDrive& drive : drives)
-        for (const TDrive& known : drives_)
-            if (known.root == drive.root && known.label == drive.label)
-                drive.currentDirectory = known.currentDirectory;
-    drives_ = std::move(drives);
     drivesRead_ = true;
-    browsedDrive_ = -1;
     clear();
     // The list opens as wide as its widest entry, as every combo box's does;
     // the box itself shortens its text.
-    for (const TDrive& drive : drives_) {
-        addItem(drive.label);
+    for (const TDrive& drive : drives) {
+        addItem(displayName(drive.label));
         setItemData(count() - 1, displayName(drive.root), Qt::ToolTipRole);
     }
-    setCurrentIndex(-1);
-    followDirectory(dirList_ ? dirList_->Directory() : sys::workingFolder());
+    core_.setDrives(std::move(drives));
 }
 
 void TDriveComboBox::setFileManagerIni(const std::string& wincmdIni) {
@@ -768,7 +638,7 @@ void TDriveComboBox::setFileManagerIni(const std::string& wincmdIni) {
 void TDriveComboBox::readDrives() {
     // Always holds "/" once read.
     if (mounted_.empty()) {
-        mounted_ = mountedDrives();
+        mounted_ = wine::mountedDrives();
         for (const TDrive& drive : mounted_)
             if (drive.root != "/")
                 mountPoints_.ask(drive.root);
@@ -783,18 +653,29 @@ void TDriveComboBox::showDrives() {
         const int* error = mountPoints_.answer(drive.root);
         return !error || *error == 0;
     });
-    std::ranges::move(wineDrives(fileManagerIni_), std::back_inserter(drives));
+    std::ranges::move(wine::wineDrives(fileManagerIni_), std::back_inserter(drives));
     setDrives(std::move(drives));
 }
 
 void TDriveComboBox::takeAnswers() {
     if (mountPoints_.collect() && !mounted_.empty())
         showDrives();
-    settleVisit();
-    if (!Asking())
+    keepAsking(core_.settle());
+}
+
+void TDriveComboBox::showDrive(int index) {
+    setCurrentIndex(index);
+}
+
+void TDriveComboBox::keepAsking(bool asking) {
+    if (!asking && !mountPoints_.waiting())
         answerTimer_->stop();
     else if (!answerTimer_->isActive())
         answerTimer_->start();
+}
+
+void TDriveComboBox::report(const std::string& root, int error) {
+    ShowUnreadableFolder(root, error);
 }
 
 void TDriveComboBox::showEvent(QShowEvent* event) {
@@ -821,100 +702,33 @@ void TDriveComboBox::resolveLinks(QWidget& owner) {
         setDirList(owner.findChild<TDirectoryListBox*>(dirListName_));
 }
 
-void TDriveComboBox::chooseDrive(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= drives_.size() || !dirList_)
-        return;
-    // A copy: moving the folder list updates the drive's remembered folder.
-    visited_ = drives_[static_cast<std::size_t>(index)];
-    visit_ = sys::DriveVisit(questions_.reach, visited_.root, bound_);
-    visit_.waitFor(answerAtOnce);
-    takeAnswers();
-}
-
-void TDriveComboBox::settleVisit() {
-    if (!visit_.pending() || !dirList_)
-        return;
-    int error = 0;
-    const sys::DriveVisit::Outcome outcome = visit_.outcome(error);
-    if (outcome == sys::DriveVisit::Outcome::waiting)
-        return;
-    // Settled before anything is shown: the message box runs this box's timer.
-    visit_.finish();
-    const TDrive drive = visited_;
-    if (outcome == sys::DriveVisit::Outcome::reached) {
-        if (dirList_->setDirectory(drive.currentDirectory))
-            return;
-        if (drive.root != drive.currentDirectory && dirList_->setDirectory(drive.root))
-            return;
-    } else {
-        ShowUnreadableFolder(drive.root, error);
-    }
-    setCurrentIndex(browsedDrive_);
-}
-
-void TDriveComboBox::followDirectory(const std::string& folder) {
-    const int index = driveHolding(folder);
-    if (index < 0)
-        return;
-    drives_[static_cast<std::size_t>(index)].currentDirectory = folder;
-    browsedDrive_ = index;
-    setCurrentIndex(index);
-}
-
-int TDriveComboBox::driveHolding(const std::string& folder) const {
-    int best = -1;
-    std::size_t bestLength = 0;
-    for (std::size_t i = 0; i < drives_.size(); ++i) {
-        const std::string& root = drives_[i].root;
-        if (holdsPath(root, folder) && (best < 0 || root.size() > bestLength)) {
-            best = static_cast<int>(i);
-            bestLength = root.size();
-        }
-    }
-    // "z:" leads to "/" as the first drive does: the one chosen stays shown.
-    const int shown = currentIndex();
-    if (best >= 0 && shown >= 0 && static_cast<std::size_t>(shown) < drives_.size() &&
-        drives_[static_cast<std::size_t>(shown)].root ==
-            drives_[static_cast<std::size_t>(best)].root)
-        return shown;
-    return best;
-}
-
 // ---------------------------------------------------------------------------
 
 TFilterComboBox::TFilterComboBox(QWidget* parent)
     : QComboBox(parent) {
-    connect(this, &QComboBox::activated, this, &TFilterComboBox::applyMask);
+    connect(this, &QComboBox::activated, this, [this](int index) { core_.choose(index); });
 }
 
 void TFilterComboBox::setFilter(const QString& filter) {
     clear();
-    masks_.clear();
-    for (const filenames::FileType& type : filenames::splitFilter(filter.toStdString())) {
-        addItem(QString::fromStdString(type.description));
-        masks_.push_back(QString::fromStdString(type.mask));
-    }
-    applyMask();
+    for (const std::string& description : core_.setFilter(fileSystemName(filter)))
+        addItem(displayName(description));
 }
 
 QString TFilterComboBox::Mask() const {
-    const int index = currentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= masks_.size())
-        return QStringLiteral("*");
-    return masks_[static_cast<std::size_t>(index)];
+    return displayName(core_.mask());
 }
 
 void TFilterComboBox::setFileList(TFileListBox* fileList) {
+    if (fileList_)
+        disconnect(fileList_, nullptr, this, nullptr);
     fileList_ = fileList;
-    applyMask();
+    core_.setFileList(fileList ? &fileList->Core() : nullptr);
+    if (fileList)
+        connect(fileList, &QObject::destroyed, this, [this] { core_.setFileList(nullptr); });
 }
 
 void TFilterComboBox::resolveLinks(QWidget& owner) {
     if (!fileListName_.isEmpty())
         setFileList(owner.findChild<TFileListBox*>(fileListName_));
-}
-
-void TFilterComboBox::applyMask() {
-    if (fileList_ && !masks_.empty())
-        fileList_->setMask(Mask());
 }

@@ -18,7 +18,8 @@
 namespace sys {
 
 // The process's current directory, absolute. A current directory that has
-// vanished under the program gives the root of the system's first drive.
+// vanished under the program gives the root of the system's first drive. On
+// Linux the shell's $PWD where it names that same folder, links kept.
 std::string currentDirectory();
 
 // Makes `folder` the process's current directory: 0, or why not.
@@ -45,6 +46,11 @@ void setWorkingFolder(const std::string& folder);
 // Windows with "." and ".." resolved, "\" for "/", and no closing separator
 // but a root's. `folder` as it stands when the system cannot tell.
 std::string fullFolderPath(const std::string& folder);
+
+// The absolute form of `folder` as a user browsed to it: "." and ".."
+// resolved by name, symbolic links kept, as file managers show a linked
+// folder ("…/drive_c/linkicons", not where it leads).
+std::string browsedFolderPath(const std::string& folder);
 
 // Whether `path` names a folder, after following symbolic links.
 bool isFolder(const std::string& path);

@@ -34,30 +34,11 @@ constexpr int droppedRows = 8;
 
 // Posted by a folder list's watch when the folder shown has changed.
 constexpr UINT folderChanged = WM_APP + 0x7410;
-// Posted by a folder list to itself when its starting folder cannot be read:
-// `wParam` is the system's reason.
-constexpr UINT startUnreadable = WM_APP + 0x7411;
-// Posted by a folder list's reading in the background to the list, once read.
+// Posted by a list's reading in the background to the list, once read.
 constexpr UINT listingRead = WM_APP + 0x7412;
 // How long a change on the disk waits for the changes that follow it, so
 // that a burst of them costs a few readings of the folder, not one each.
 constexpr DWORD settleMilliseconds = 200;
-
-// The system's own "There is no disk in the drive" box stays away while a
-// drive is asked: the browser reports a drive it cannot read itself, once.
-class QuietDriveErrors {
-public:
-    QuietDriveErrors()
-        : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {
-        SetErrorMode(previous_ | SEM_FAILCRITICALERRORS);
-    }
-    QuietDriveErrors(const QuietDriveErrors&) = delete;
-    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
-    ~QuietDriveErrors() { SetErrorMode(previous_); }
-
-private:
-    UINT previous_;
-};
 
 // "C:\" gives "C:".
 std::wstring driveOf(const std::string& root) {
@@ -215,95 +196,115 @@ void TCustomListBox::ShowRows(const std::vector<std::string>& rows) const {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Posts `message` to the list's window from any thread, once it has one.
+browser::Wake wakeOf(const std::shared_ptr<std::atomic<HWND>>& window, UINT message) {
+    return [window, message] {
+        if (const HWND list = window->load())
+            PostMessageW(list, message, 0, 0);
+    };
+}
+
+// The system's reader, without its own "There is no disk in the drive" box
+// on the reading's thread: the browser reports a drive it cannot read itself.
+browser::Reader quietReader() {
+    const browser::Reader system = browser::systemReader();
+    return {
+        .folder =
+            [read = system.folder](const std::string& folder,
+                                   const std::optional<filenames::FileMask>& mask) {
+                DWORD previous = 0;
+                SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
+                filenames::FolderListing listing = read(folder, mask);
+                SetThreadErrorMode(previous, nullptr);
+                return listing;
+            },
+        .files =
+            [read = system.files](const std::string& folder, const filenames::FileMask& mask) {
+                DWORD previous = 0;
+                SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
+                filenames::FolderListing listing = read(folder, mask);
+                SetThreadErrorMode(previous, nullptr);
+                return listing;
+            },
+    };
+}
+
+} // namespace
+
 TFileListBox::TFileListBox(TForm& owner)
     : TCustomListBox(owner, 16)
-    , directory_(sys::workingFolder()) {}
+    , window_(std::make_shared<std::atomic<HWND>>(nullptr))
+    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder(), quietReader()) {}
 
 HWND TFileListBox::CreateWindowHandle(HWND parent, int id) {
-    return MakeList(0, parent, id);
+    // Drawn by the list itself, so that the line of a reading is greyed;
+    // the strings are kept for assistive technology and typing a name's first letter.
+    const HWND list = MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, parent, id);
+    window_->store(list);
+    return list;
 }
 
 void TFileListBox::Loaded() {
     // Names read before the list had its window.
-    if (!stale_)
-        ShowRows(names_);
+    ShowRows(shown_);
+    // Once the window is loaded, a new folder or mask is read at once, off
+    // the window's thread; the starting folder comes from the folder list.
+    core_.show(false);
 }
 
 void TFileListBox::setMask(const std::string& mask) {
-    if (mask == mask_)
-        return;
-    mask_ = mask;
-    relist();
+    core_.setMask(mask);
 }
 
 void TFileListBox::setDirectory(const std::string& folder) {
-    directory_ = folder;
-    relist();
+    core_.setDirectory(folder);
 }
 
 void TFileListBox::Update() {
-    reader_ = nullptr;
-    readFolder();
+    core_.update();
 }
 
-void TFileListBox::relist() {
-    // What a folder list is reading was read for the folder or mask before.
-    reader_ = nullptr;
-    // Nothing stays selected that the new reading may not hold.
-    names_.clear();
-    stale_ = true;
-    ShowRows(names_);
-    if (Handle())
-        readFolder();
-}
-
-void TFileListBox::listIfStale() const {
-    // Files being read for this list are waited for, not read a second time.
-    if (reader_)
-        reader_->finishReading();
-    if (stale_)
-        readFolder();
-}
-
-void TFileListBox::readFolder() const {
-    // An unreadable folder lists nothing; the folder list reports why.
-    names_ = filenames::listFiles(directory_, filenames::FileMask(mask_)).files;
-    stale_ = false;
-    ShowRows(names_);
-}
-
-void TFileListBox::showFiles(const std::string& folder, std::vector<std::string> names) {
-    const bool again = folder == directory_ && !stale_ && Handle();
-    const int selected = again ? ItemIndex() : -1;
-    const std::string selectedName =
-        selected >= 0 && static_cast<std::size_t>(selected) < names_.size()
-            ? names_[static_cast<std::size_t>(selected)]
-            : std::string();
-    const LRESULT top = again ? SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0) : 0;
-    directory_ = folder;
-    names_ = std::move(names);
-    stale_ = false;
-    ShowRows(names_);
-    if (!again)
+void TFileListBox::showNames(const std::vector<std::string>& names, int selected,
+                             std::optional<browser::Scroll> kept) {
+    shown_ = names;
+    ShowRows(shown_);
+    if (!Handle())
         return;
-    if (selected >= 0) {
-        const auto found = std::ranges::find(names_, selectedName);
-        if (found != names_.end())
-            SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(found - names_.begin()), 0);
-    }
-    SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    if (selected >= 0)
+        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    if (kept)
+        SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(kept->down), 0);
+}
+
+void TFileListBox::showReading() {
+    shown_ = {"Reading\u2026"};
+    ShowRows(shown_);
+}
+
+void TFileListBox::report(const std::string& folder, int error) {
+    ShowUnreadableFolder(folder, error);
+}
+
+int TFileListBox::selectedRow() const {
+    return core_.reading() ? -1 : ItemIndex();
+}
+
+browser::Scroll TFileListBox::scroll() const {
+    if (!Handle())
+        return {};
+    return {0, static_cast<int>(SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0))};
 }
 
 int TFileListBox::Count() const {
-    listIfStale();
-    return static_cast<int>(names_.size());
+    const_cast<browser::FileList&>(core_).finishReading();
+    return core_.count();
 }
 
 std::string TFileListBox::Item(int index) const {
-    listIfStale();
-    if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    return names_[static_cast<std::size_t>(index)];
+    const_cast<browser::FileList&>(core_).finishReading();
+    return core_.item(index);
 }
 
 void TFileListBox::setItemIndex(int index) {
@@ -313,22 +314,64 @@ void TFileListBox::setItemIndex(int index) {
 }
 
 std::string TFileListBox::FileName() const {
-    const int index = ItemIndex();
-    return index < 0 ? std::string() : paths::childPath(directory_, Item(index));
+    // Never waits: while a reading goes on, nothing is selected.
+    return core_.fileName(selectedRow());
+}
+
+void TFileListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    const HDC dc = item.hDC;
+    RECT bounds = item.rcItem;
+    const bool showFocus = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    // An empty list, or the focus alone moving: the focus rectangle is
+    // drawn by inverting, so drawing it again takes it away.
+    if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
+        if (showFocus && (item.itemAction & ODA_FOCUS) != 0)
+            DrawFocusRect(dc, &bounds);
+        return;
+    }
+    if (item.itemID >= shown_.size())
+        return;
+    const bool reading = core_.reading();
+    const bool selected = !reading && (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &bounds, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    RECT text = bounds;
+    text.left += Scaled(2);
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(
+        dc, GetSysColor(reading    ? COLOR_GRAYTEXT
+                        : selected ? COLOR_HIGHLIGHTTEXT
+                                   : COLOR_WINDOWTEXT));
+    const std::wstring name = win32::wide(shown_[item.itemID]);
+    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+    if (showFocus && !reading && (item.itemState & ODS_FOCUS) != 0)
+        DrawFocusRect(dc, &bounds);
 }
 
 void TFileListBox::Command(WORD code) {
     if (code == LBN_DBLCLK)
         TApplication::Dispatch(OnDblClick, this);
+    // The line that says the list is being read is no entry to choose.
+    else if (code == LBN_SELCHANGE && core_.reading())
+        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_PAINT:
-        // Painted empty, rather than waited for, while its files are being read.
-        if (!reader_)
-            listIfStale();
+        // Painted with the reading's line, rather than waited for, while the
+        // linked folder list reads its files.
+        if (!core_.awaited())
+            core_.finishReading();
         return false;
+    case listingRead:
+        core_.takeReading();
+        result = 0;
+        return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (RowAt(lParam) >= 0)
@@ -442,174 +485,98 @@ private:
 
 TDirectoryListBox::TDirectoryListBox(TForm& owner)
     : TCustomListBox(owner, 16)
-    , directory_(sys::workingFolder()) {}
+    , window_(std::make_shared<std::atomic<HWND>>(nullptr))
+    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder(), quietReader()) {}
 
 TDirectoryListBox::~TDirectoryListBox() = default;
 
 HWND TDirectoryListBox::CreateWindowHandle(HWND parent, int id) {
     // The strings are kept for assistive technology and typing a name's
     // first letter; deep folders are indented out of view, so it scrolls sideways.
-    return MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_HSCROLL, parent, id);
+    const HWND list = MakeList(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_HSCROLL, parent, id);
+    window_->store(list);
+    return list;
 }
 
 void TDirectoryListBox::setFileList(TFileListBox* fileList) {
-    fileList_ = fileList;
-    if (fileList_)
-        fileList_->setDirectory(directory_);
+    core_.setFileList(fileList ? &fileList->Core() : nullptr);
 }
 
 void TDirectoryListBox::Loaded() {
-    if (!stale_ || reading_.pending())
-        return;
-    // A starting folder gone (a current directory deleted under the program)
-    // gives way to the nearest one there; one that cannot be read still
-    // shows the way down to it, and says why its lists are empty once the
-    // window's messages run.
-    if (!Handle()) {
-        // No window to tell when the reading is done: read now.
-        filenames::FolderListing listing = readNearest(directory_);
-        showFolder(std::move(listing));
-        return;
-    }
-    std::optional<filenames::FileMask> mask;
-    if (fileList_)
-        mask.emplace(fileList_->Mask());
-    reading_ = filenames::FolderReading(
-        directory_, filenames::startingFolderReading(std::move(mask)),
-        [list = Handle()] { PostMessageW(list, listingRead, 0, 0); });
-    if (fileList_)
-        fileList_->reader_ = this;
-    // The way down to the folder shows at once; what it holds follows.
-    rows_ = filenames::folderRows(directory_, {});
-    directoryRow_ = static_cast<int>(rows_.size()) - 1;
-    showRows();
-    highlightDirectory();
+    core_.start();
+    // No window to tell when the reading is done: it is shown now.
+    if (!Handle())
+        core_.finishReading();
 }
 
 void TDirectoryListBox::finishReading() {
-    if (!reading_.pending())
-        return;
-    std::string folder;
-    filenames::FolderListing listing = reading_.take(folder);
-    // A file list given another folder or mask meanwhile reads its own files.
-    const bool handFiles = fileList_ && fileList_->reader_ == this;
-    if (handFiles)
-        fileList_->reader_ = nullptr;
-    const bool moved = folder != directory_;
-    directory_ = folder;
-    const int error = listing.error;
-    showFolder(std::move(listing), handFiles);
-    if (moved && moved_)
-        moved_(directory_);
-    if (error != 0 && Handle())
-        PostMessageW(Handle(), startUnreadable, static_cast<WPARAM>(error), 0);
-}
-
-void TDirectoryListBox::dropReading() {
-    if (!reading_.pending())
-        return;
-    reading_ = {};
-    if (fileList_ && fileList_->reader_ == this)
-        fileList_->reader_ = nullptr;
+    core_.finishReading();
 }
 
 void TDirectoryListBox::Rescale() {
     TCustomListBox::Rescale();
-    fitRowsSideways();
+    fitRowsSideways(directoryRow_);
 }
 
 bool TDirectoryListBox::setDirectory(const std::string& folder) {
-    const int error = enter(folder);
-    if (error == 0)
-        return true;
-    ShowUnreadableFolder(folder, error);
-    // The highlight goes back to the folder whose contents are shown.
-    highlightDirectory();
-    return false;
+    core_.open(folder);
+    return core_.finishReading();
 }
 
-int TDirectoryListBox::enter(const std::string& folder) {
-    // A folder that cannot be read is not entered: half a move would show
-    // the path of one folder over the contents of another.
-    filenames::FolderListing listing = read(folder);
-    if (listing.error != 0)
-        return listing.error;
-    dropReading();
-    directory_ = sys::fullFolderPath(folder);
-    showFolder(std::move(listing));
-    if (moved_)
-        moved_(directory_);
-    return 0;
-}
-
-filenames::FolderListing TDirectoryListBox::read(const std::string& folder) const {
-    if (!fileList_)
-        return filenames::listFolder(folder);
-    return filenames::listFolder(folder, filenames::FileMask(fileList_->Mask()));
-}
-
-void TDirectoryListBox::showFolder(filenames::FolderListing listing, bool handFiles) {
-    std::vector<TFolderRow> rows = filenames::folderRows(directory_, std::move(listing.subfolders));
+void TDirectoryListBox::showRows(const std::vector<TFolderRow>& rows, int directoryRow,
+                                 int highlighted, std::optional<browser::Scroll> kept) {
+    directoryRow_ = directoryRow;
     const HWND list = Handle();
     // Rows the list already shows stay as they are, highlight and scroll
     // position too: filling it again would only draw it once more, as after
     // the start in a folder without subfolders.
-    if (list && rows == rows_ &&
-        SendMessageW(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(rows_.size())) {
-        stale_ = false;
-        finishShowing(std::move(listing.files), handFiles);
+    if (list && rows == shown_ &&
+        SendMessageW(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(shown_.size())) {
+        if (!kept)
+            highlight(highlighted);
         return;
     }
-    // The same folder read again keeps the highlighted row, where it is still
-    // listed, and the scroll position.
-    const bool again = list && !stale_ && directoryRow_ >= 0 &&
-                       static_cast<std::size_t>(directoryRow_) < rows_.size() &&
-                       rows_[static_cast<std::size_t>(directoryRow_)].path == directory_;
-    const int highlighted = again ? ItemIndex() : -1;
-    const std::string highlightedPath =
-        highlighted >= 0 && highlighted < Count() ? Row(highlighted).path : std::string();
-    const LRESULT top = again ? SendMessageW(list, LB_GETTOPINDEX, 0, 0) : 0;
-    const int across = again ? GetScrollPos(list, SB_HORZ) : 0;
-
-    rows_ = std::move(rows);
-    stale_ = false;
-    // The list's own folder is the last of the open rows, the way down to it.
-    directoryRow_ = static_cast<int>(std::ranges::count_if(rows_, &TFolderRow::open)) - 1;
-
-    showRows();
-    if (again) {
-        const auto kept = std::ranges::find(rows_, highlightedPath, &TFolderRow::path);
-        SendMessageW(
-            list, LB_SETCURSEL,
-            static_cast<WPARAM>(kept != rows_.end() ? kept - rows_.begin() : directoryRow_), 0);
-        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-        fitRowsSideways();
-        SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, across), 0);
-    } else {
-        highlightDirectory();
-        fitRowsSideways();
-    }
-    finishShowing(std::move(listing.files), handFiles);
-}
-
-void TDirectoryListBox::finishShowing(std::vector<std::string> files, bool handFiles) {
-    sys::setWorkingFolder(directory_);
-    watch();
-    if (fileList_ && handFiles)
-        fileList_->showFiles(directory_, std::move(files));
-}
-
-void TDirectoryListBox::showRows() const {
+    shown_ = rows;
     std::vector<std::string> names;
-    names.reserve(rows_.size());
-    for (const TFolderRow& row : rows_)
+    names.reserve(shown_.size());
+    for (const TFolderRow& row : shown_)
         names.push_back(row.name);
     ShowRows(names);
+    highlight(highlighted);
+    if (!list)
+        return;
+    if (kept) {
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(kept->down), 0);
+        fitRowsSideways(directoryRow);
+        SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, kept->across), 0);
+    } else {
+        fitRowsSideways(directoryRow);
+    }
 }
 
-void TDirectoryListBox::fitRowsSideways() const {
+void TDirectoryListBox::highlight(int row) {
+    if (Handle())
+        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+int TDirectoryListBox::highlightedRow() const {
+    return ItemIndex();
+}
+
+browser::Scroll TDirectoryListBox::scroll() const {
     const HWND list = Handle();
-    if (!list || rows_.empty())
+    if (!list)
+        return {};
+    return {GetScrollPos(list, SB_HORZ), static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0))};
+}
+
+void TDirectoryListBox::report(const std::string& folder, int error) {
+    ShowUnreadableFolder(folder, error);
+}
+
+void TDirectoryListBox::fitRowsSideways(int directoryRow) const {
+    const HWND list = Handle();
+    if (!list || shown_.empty())
         return;
     // Where a row's name starts, and its end, as DrawItem places them.
     const auto nameStart = [this](const TFolderRow& row) {
@@ -620,13 +587,13 @@ void TDirectoryListBox::fitRowsSideways() const {
     const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
     int widest = 0;
     int directoryEnd = 0;
-    for (std::size_t index = 0; index < rows_.size(); ++index) {
-        const std::wstring name = win32::wide(rows_[index].name);
+    for (std::size_t index = 0; index < shown_.size(); ++index) {
+        const std::wstring name = win32::wide(shown_[index].name);
         SIZE text{};
         GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &text);
-        const int end = nameStart(rows_[index]) + text.cx + Scaled(2);
+        const int end = nameStart(shown_[index]) + text.cx + Scaled(2);
         widest = std::max(widest, end);
-        if (static_cast<int>(index) == directoryRow_)
+        if (static_cast<int>(index) == directoryRow)
             directoryEnd = end;
     }
     SelectObject(dc, oldFont);
@@ -635,59 +602,34 @@ void TDirectoryListBox::fitRowsSideways() const {
 
     RECT client{};
     GetClientRect(list, &client);
-    const int start = directoryRow_ >= 0 ? nameStart(Row(directoryRow_)) : 0;
+    const int start =
+        directoryRow >= 0 && static_cast<std::size_t>(directoryRow) < shown_.size()
+            ? nameStart(shown_[static_cast<std::size_t>(directoryRow)])
+            : 0;
     // The name's end in view where the row fits; else, its start.
     const int width = static_cast<int>(client.right - client.left);
     const int across = std::clamp(directoryEnd - width, 0, std::max(start, 0));
     SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, across), 0);
 }
 
-void TDirectoryListBox::watch() {
-    const HWND list = Handle();
-    if (!list || diskLeaving_ || (watch_ && watched_ == directory_))
+void TDirectoryListBox::watch(const std::vector<std::string>& folders) {
+    if (watch_ && watched_ == folders)
         return;
-    // The folder for what it holds; its parent for the folder itself, whose
-    // renaming or removal its own watch need not report.
-    std::vector<std::string> folders{directory_};
-    const std::string parent = paths::parentFolder(directory_);
-    if (parent != directory_)
-        folders.push_back(parent);
+    watched_ = folders;
+    watchNow();
+}
+
+void TDirectoryListBox::watchNow() {
+    const HWND list = Handle();
     // The old watch lets go of its folders before the new one takes hold.
     watch_.reset();
-    watch_ = std::make_unique<Watch>(list, folders);
-    watched_ = directory_;
-}
-
-filenames::FolderListing TDirectoryListBox::readNearest(std::string& folder) const {
-    return filenames::nearestListing(folder,
-                                     [this](const std::string& path) { return read(path); });
-}
-
-void TDirectoryListBox::followDisk() {
-    // The watch lets go before the reading, so that a folder being deleted
-    // goes; the new one, made before the reading, misses no later change.
-    watch_.reset();
-    watch();
-    std::string folder = directory_;
-    filenames::FolderListing listing = readNearest(folder);
-    // A folder unreadable for now keeps what it showed.
-    if (listing.error != 0)
-        return;
-    const bool moved = folder != directory_;
-    directory_ = folder;
-    showFolder(std::move(listing));
-    if (moved && moved_)
-        moved_(directory_);
-}
-
-void TDirectoryListBox::highlightDirectory() const {
-    if (Handle())
-        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(directoryRow_), 0);
+    if (list && !diskLeaving_ && !watched_.empty())
+        watch_ = std::make_unique<Watch>(list, watched_);
 }
 
 void TDirectoryListBox::openRow(int index) {
-    if (index >= 0 && index < Count())
-        setDirectory(Row(index).path);
+    // The user's opening is read off the window's thread, which goes on answering.
+    core_.openRow(index);
 }
 
 void TDirectoryListBox::Command(WORD code) {
@@ -725,7 +667,11 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
         result = 0;
         return true;
     case folderChanged:
-        followDisk();
+        // The watch lets go before the reading, so that a folder being
+        // deleted goes; the new one, made before the reading, misses no
+        // later change.
+        watchNow();
+        core_.followDisk();
         result = 0;
         return true;
     case WM_DEVICECHANGE:
@@ -742,12 +688,8 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
         }
         result = TRUE;
         return true;
-    case startUnreadable:
-        ShowUnreadableFolder(directory_, static_cast<int>(wParam));
-        result = 0;
-        return true;
     case listingRead:
-        finishReading();
+        core_.takeReading();
         result = 0;
         return true;
     default:
@@ -766,9 +708,9 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
             DrawFocusRect(dc, &bounds);
         return;
     }
-    if (item.itemID >= rows_.size())
+    if (item.itemID >= shown_.size())
         return;
-    const TFolderRow& row = rows_[item.itemID];
+    const TFolderRow& row = shown_[item.itemID];
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(dc, &bounds, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
 
@@ -934,27 +876,30 @@ void TCustomComboBox::userChose(int index) {
 
 TDriveComboBox::TDriveComboBox(TForm& owner)
     : TCustomComboBox(owner)
-    , questions_(sys::systemDriveQuestions())
-    , bound_(sys::driveAnswerBound)
-    , names_(questions_.name, bound_) {}
+    , names_(sys::systemDriveQuestions().name, sys::driveAnswerBound)
+    , core_(*this, sys::systemDriveQuestions(), sys::driveAnswerBound) {}
 
 TDriveComboBox::~TDriveComboBox() {
     // The threads still asking hold nothing of the box's: they are left to end alone.
     if (timing_ && Handle())
         KillTimer(Handle(), answerTimer);
+    if (dirList_) {
+        dirList_->Core().onMoved = nullptr;
+        dirList_->Core().onReturned = nullptr;
+    }
 }
 
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList) {
-    if (dirList_)
-        dirList_->moved_ = nullptr;
+    if (dirList_) {
+        dirList_->Core().onMoved = nullptr;
+        dirList_->Core().onReturned = nullptr;
+    }
     dirList_ = dirList;
+    core_.setFolderList(dirList_ ? &dirList_->Core() : nullptr);
     if (!dirList_)
         return;
-    dirList_->moved_ = [this](const std::string& folder) {
-        followDirectory(folder);
-    };
-    if (!roots_.empty())
-        followDirectory(dirList_->Directory());
+    dirList_->Core().onMoved = [this](const std::string& folder) { core_.follow(folder); };
+    dirList_->Core().onReturned = [this](const std::string& folder) { core_.returned(folder); };
 }
 
 void TDriveComboBox::setFileManagerIni(const std::string& /*wincmdIni*/) {
@@ -963,23 +908,26 @@ void TDriveComboBox::setFileManagerIni(const std::string& /*wincmdIni*/) {
 
 void TDriveComboBox::setDriveQuestions(sys::DriveQuestions questions,
                                        std::chrono::milliseconds bound) {
-    questions_ = std::move(questions);
-    bound_ = bound;
-    names_ = sys::DriveAnswers<std::string>(questions_.name, bound_);
+    names_ = sys::DriveAnswers<std::string>(questions.name, bound);
+    core_.setQuestions(std::move(questions), bound);
 }
 
 bool TDriveComboBox::Asking() const {
-    return names_.waiting() || visit_.pending();
+    return names_.waiting() || core_.visiting();
 }
 
 void TDriveComboBox::Loaded() {
     // Letters only: no disk is woken.
     roots_ = sys::driveRoots();
     std::vector<std::string> labels;
-    for (int index = 0; index < static_cast<int>(roots_.size()); ++index)
+    std::vector<browser::Drive> drives;
+    for (int index = 0; index < static_cast<int>(roots_.size()); ++index) {
         labels.push_back(labelOf(index));
+        const std::string& root = roots_[static_cast<std::size_t>(index)];
+        drives.push_back({.label = driveLabel(root), .root = root, .remembered = root});
+    }
     setItems(std::move(labels));
-    followDirectory(dirList_ ? dirList_->Directory() : sys::workingFolder());
+    core_.setDrives(std::move(drives));
 }
 
 std::string TDriveComboBox::labelOf(int index) const {
@@ -1021,8 +969,11 @@ void TDriveComboBox::DropDown() {
 void TDriveComboBox::takeAnswers() {
     if (names_.collect())
         showLabels();
-    settleVisit();
-    const bool asking = Asking();
+    keepAsking(core_.settle());
+}
+
+void TDriveComboBox::keepAsking(bool asking) {
+    asking = asking || names_.waiting();
     if (asking == timing_ || !Handle())
         return;
     timing_ = asking;
@@ -1041,80 +992,37 @@ bool TDriveComboBox::Message(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRE
 }
 
 void TDriveComboBox::Choose(int index) {
-    // Without a folder list to move, a choice moves nothing.
-    if (!dirList_)
-        return;
-    visit_ = sys::DriveVisit(questions_.reach, roots_.at(static_cast<std::size_t>(index)), bound_);
-    visit_.waitFor(answerAtOnce);
-    takeAnswers();
+    core_.choose(index);
+    keepAsking(core_.visiting());
 }
 
-void TDriveComboBox::settleVisit() {
-    if (!visit_.pending() || !dirList_)
-        return;
-    int error = 0;
-    const sys::DriveVisit::Outcome outcome = visit_.outcome(error);
-    if (outcome == sys::DriveVisit::Outcome::waiting)
-        return;
-    // Settled before anything is shown: the message box runs this box's timer.
-    visit_.finish();
-    const std::string root = visit_.root();
-    if (outcome == sys::DriveVisit::Outcome::reached) {
-        const QuietDriveErrors quiet;
-        const std::string folder = currentFolderOfDrive(root);
-        error = dirList_->enter(folder);
-        if (error != 0 && folder != root)
-            error = dirList_->enter(root);
-    }
-    if (error == 0)
-        return;
-    ShowUnreadableFolder(root, error);
-    setItemIndex(driveHolding(dirList_->Directory()));
-}
-
-void TDriveComboBox::followDirectory(const std::string& folder) {
-    const int index = driveHolding(folder);
+void TDriveComboBox::showDrive(int index) {
     setItemIndex(index);
-    if (index >= 0)
-        rememberForDrive(roots_[static_cast<std::size_t>(index)], folder);
 }
 
-int TDriveComboBox::driveHolding(const std::string& folder) const {
-    const auto found = std::find_if(roots_.begin(), roots_.end(), [&](const std::string& root) {
-        return paths::holdsPath(root, folder);
-    });
-    return found == roots_.end() ? -1 : static_cast<int>(found - roots_.begin());
+void TDriveComboBox::report(const std::string& root, int error) {
+    ShowUnreadableFolder(root, error);
+}
+
+void TDriveComboBox::remember(const std::string& root, const std::string& folder) {
+    rememberForDrive(root, folder);
+}
+
+std::string TDriveComboBox::rememberedOn(const browser::Drive& drive) const {
+    return currentFolderOfDrive(drive.root);
 }
 
 // ---------------------------------------------------------------------------
 
 void TFilterComboBox::setFilter(const std::string& filter) {
-    std::vector<std::string> descriptions;
-    masks_.clear();
-    for (filenames::FileType& type : filenames::splitFilter(filter)) {
-        descriptions.push_back(std::move(type.description));
-        masks_.push_back(std::move(type.mask));
-    }
-    setItems(std::move(descriptions));
-    setItemIndex(0);
-    applyMask();
-}
-
-std::string TFilterComboBox::Mask() const {
-    const int index = ItemIndex();
-    return index < 0 ? std::string("*") : masks_[static_cast<std::size_t>(index)];
+    setItems(core_.setFilter(filter));
+    setItemIndex(core_.index());
 }
 
 void TFilterComboBox::setFileList(TFileListBox* fileList) {
-    fileList_ = fileList;
-    applyMask();
+    core_.setFileList(fileList ? &fileList->Core() : nullptr);
 }
 
-void TFilterComboBox::Choose(int /*index*/) {
-    applyMask();
-}
-
-void TFilterComboBox::applyMask() {
-    if (fileList_ && !masks_.empty())
-        fileList_->setMask(Mask());
+void TFilterComboBox::Choose(int index) {
+    core_.choose(index);
 }

@@ -5,18 +5,18 @@
 // layer as the system layer gives them: UTF-8, with "\" as separator. A name
 // is converted only to be shown, so the list hands on exactly what it read.
 
+#include "Browser.h"
 #include "DriveQuestions.h"
 #include "FileNames.h"
-#include "FolderReading.h"
 #include "TControl.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-class TDirectoryListBox;
 
 // What the two file browsing lists share: a system list box with one
 // selection, rows of a fixed height given in pixels of the design, and the
@@ -51,31 +51,31 @@ private:
 
 // Lists the ordinary files of one folder whose names match its mask: no
 // folders, no files with the hidden or system attribute; matched and sorted
-// with ASCII letter case ignored. One entry can be selected.
+// with ASCII letter case ignored. One entry can be selected. What it lists
+// is the browser's (Browser.h); the list shows it.
 //
 // The folder is read when the list is first painted or asked for its
 // entries, not while its properties are being set: a linked folder list hands
 // on the files of its own reading, so that loading the window reads it once.
-// While that reading goes on in the background, the list is painted empty,
-// and a question about its entries waits for it. Once the window is loaded, a
-// new folder or mask is read at once.
-class TFileListBox : public TCustomListBox {
-    friend class TDirectoryListBox;
-
+// While that reading goes on in the background, the list says so on its one
+// line. Once the window is loaded, a new folder or mask is read at once.
+class TFileListBox : public TCustomListBox, private browser::FileListView {
 public:
     explicit TFileListBox(TForm& owner);
 
     // One pattern or several separated by ";"; "*" and "?" are wildcards.
-    const std::string& Mask() const { return mask_; }
+    const std::string& Mask() const { return core_.mask(); }
     void setMask(const std::string& mask);
 
     // The listed folder; starts as the working folder (sys::workingFolder).
-    const std::string& Directory() const { return directory_; }
+    const std::string& Directory() const { return core_.directory(); }
     void setDirectory(const std::string& folder);
 
     // Reads the folder again, now.
     void Update();
 
+    // While a reading goes on the list holds no entries and says so.
+    bool Reading() const { return core_.reading(); }
     int Count() const;
     // The name of entry `index`; std::out_of_range for an index not listed.
     std::string Item(int index) const;
@@ -90,33 +90,28 @@ public:
     // the entries, where the press selects none. Enter does not run it.
     TNotifyEvent OnDblClick;
 
+    browser::FileList& Core() { return core_; }
+
     void Loaded() override;
     void Command(WORD code) override;
+    void DrawItem(const DRAWITEMSTRUCT& item) override;
 
 protected:
     HWND CreateWindowHandle(HWND parent, int id) override;
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    // Reads the folder now once the window is loaded, else when next needed.
-    void relist();
-    // Const, so that asking the list for its entries can read its folder
-    // first: the names are the list's copy of the folder, not its state.
-    void listIfStale() const;
-    void readFolder() const;
-    // The files of `folder` that match the mask, read by the linked folder
-    // list. The same folder read again keeps the selected entry, where it is
-    // still listed, and the scroll position.
-    void showFiles(const std::string& folder, std::vector<std::string> names);
+    void showNames(const std::vector<std::string>& names, int selected,
+                   std::optional<browser::Scroll> kept) override;
+    void showReading() override;
+    int selectedRow() const override;
+    browser::Scroll scroll() const override;
+    void report(const std::string& folder, int error) override;
 
-    std::string mask_ = "*";
-    std::string directory_;
-    mutable std::vector<std::string> names_;
-    // The folder has not been read since the directory or the mask changed.
-    mutable bool stale_ = true;
-    // The folder list whose reading in the background will hand this list
-    // its files, as they are now asked for.
-    TDirectoryListBox* reader_ = nullptr;
+    // What the system's list shows, kept for the window it is given later.
+    std::vector<std::string> shown_;
+    std::shared_ptr<std::atomic<HWND>> window_;
+    browser::FileList core_;
 };
 
 // A row of the folder list (filenames::folderRows makes them).
@@ -130,47 +125,36 @@ using TFolderRow = filenames::FolderRow;
 // it on to the linked file list; the process's current directory stays in the
 // system folder, so that the folder shown can be renamed or deleted and its
 // disk ejected. The starting folder is the working folder, read once the
-// window is loaded; one reading serves both lists. A starting folder that
-// cannot be read shows the way down to it and is reported once the window's
-// messages run.
-//
-// That first reading runs on a thread of its own, so that the window is
-// shown at once however many files the folder holds or however slow its
-// disk: the way down to the folder shows meanwhile, and the folders in it and
-// its files follow. Anything that needs them sooner waits for them.
+// window is loaded, on a thread of its own; one reading serves both lists.
 //
 // The lists follow the disk: a thread waits on the system's change
 // notifications for the folder shown and its parent and posts to the list,
-// which reads the folder again; the highlighted folder, the selected file and the scroll
-// positions stay where their entries remain. A folder that vanishes while
-// shown gives way to the nearest folder above it that can still be read.
-//
-// The list scrolls sideways, so that its own folder's name is in view
-// however deep the folder lies.
-class TDirectoryListBox : public TCustomListBox {
-    friend class TDriveComboBox;
-
+// which reads the folder again. The list scrolls sideways, so that its own
+// folder's name is in view however deep the folder lies.
+class TDirectoryListBox : public TCustomListBox, private browser::FolderListView {
 public:
     explicit TDirectoryListBox(TForm& owner);
     ~TDirectoryListBox() override;
 
     void setFileList(TFileListBox* fileList);
 
-    // Absolute, as sys::fullFolderPath gives it.
-    const std::string& Directory() const { return directory_; }
+    // Absolute, as the user browsed to it.
+    const std::string& Directory() const { return core_.directory(); }
 
     // Moves to `folder`. A folder that cannot be read leaves the list where
     // it was, its own folder highlighted, and is reported in a message box
     // naming the folder and the system's reason; the answer is then false.
     bool setDirectory(const std::string& folder);
+    bool Reading() const { return core_.reading(); }
 
     // The rows as last read: the path's folders, then the subfolders.
-    int Count() const { return static_cast<int>(rows_.size()); }
-    const TFolderRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+    int Count() const { return static_cast<int>(core_.rows().size()); }
+    const TFolderRow& Row(int index) const { return core_.rows().at(static_cast<std::size_t>(index)); }
 
-    // Waits for the starting folder's reading in the background, if one is
-    // going on, and shows what it read.
+    // Waits for a reading under way and shows what it read.
     void finishReading();
+
+    browser::FolderList& Core() { return core_; }
 
     void Loaded() override;
     void Rescale() override;
@@ -184,45 +168,29 @@ protected:
 private:
     class Watch;
 
-    // Moves to `folder` without a word: 0, or the system's reason why not.
-    int enter(const std::string& folder);
-    void openRow(int index);
-    // Reads `folder`, with the files the linked file list shows.
-    filenames::FolderListing read(const std::string& folder) const;
-    // Shows `listing` of directory_, which becomes the working folder and the
-    // folder watched, and hands its files on to the file list unless told not to.
-    void showFolder(filenames::FolderListing listing, bool handFiles = true);
-    // What follows once the rows show directory_: the working folder, the
-    // watch, the files.
-    void finishShowing(std::vector<std::string> files, bool handFiles);
-    // Lets a reading in the background go: a folder opened meanwhile wins.
-    void dropReading();
-    // Puts the names of rows_ in the system's list.
-    void showRows() const;
-    void highlightDirectory() const;
-    void watch();
-    // Reads `folder`, or, when it is gone, the nearest folder above it that
-    // can be read, which `folder` then names.
-    filenames::FolderListing readNearest(std::string& folder) const;
-    // Reads the folder shown again after a change on the disk.
-    void followDisk();
-    // Lets the list scroll as wide as its widest row, and scrolls so that
-    // its own folder's name is in view.
-    void fitRowsSideways() const;
+    void showRows(const std::vector<TFolderRow>& rows, int directoryRow, int highlighted,
+                  std::optional<browser::Scroll> kept) override;
+    void highlight(int row) override;
+    int highlightedRow() const override;
+    browser::Scroll scroll() const override;
+    void watch(const std::vector<std::string>& folders) override;
+    void report(const std::string& folder, int error) override;
 
-    std::string directory_;
+    void openRow(int index);
+    void watchNow();
+    // Lets the list scroll as wide as its widest row, and scrolls so that
+    // the name of its own folder, row `directoryRow`, is in view.
+    void fitRowsSideways(int directoryRow) const;
+
     std::unique_ptr<Watch> watch_;
-    std::string watched_;
+    std::vector<std::string> watched_;
     // The disk of the folder shown is being removed: nothing is watched on it.
     bool diskLeaving_ = false;
-    std::vector<TFolderRow> rows_;
-    // The row of directory_, highlighted while no other folder is being opened.
+    // The rows the system's list shows.
+    std::vector<TFolderRow> shown_;
     int directoryRow_ = -1;
-    bool stale_ = true;
-    filenames::FolderReading reading_;
-    TFileListBox* fileList_ = nullptr;
-    // Told where the list has moved: the linked drive box.
-    std::function<void(const std::string&)> moved_;
+    std::shared_ptr<std::atomic<HWND>> window_;
+    browser::FolderList core_;
 };
 
 // What the two boxes share: a drop-down list of texts, one of them chosen.
@@ -283,7 +251,7 @@ private:
 // the next opening. A chosen drive is first asked whether it answers: one
 // that has not within the bound is reported as unreadable and the box goes
 // back; the window keeps answering its user meanwhile.
-class TDriveComboBox : public TCustomComboBox {
+class TDriveComboBox : public TCustomComboBox, private browser::DriveBoxView {
 public:
     explicit TDriveComboBox(TForm& owner);
     ~TDriveComboBox() override;
@@ -315,22 +283,22 @@ protected:
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    void showDrive(int index) override;
+    void keepAsking(bool asking) override;
+    void report(const std::string& root, int error) override;
+    void remember(const std::string& root, const std::string& folder) override;
+    std::string rememberedOn(const browser::Drive& drive) const override;
+
     std::string labelOf(int index) const;
     void showLabels();
     // Takes in what drives have answered, and goes on asking while any is due.
     void takeAnswers();
-    // Moves onto the drive being visited once it has answered, or reports it.
-    void settleVisit();
-    void followDirectory(const std::string& folder);
-    int driveHolding(const std::string& folder) const;
 
     std::vector<std::string> roots_;
-    sys::DriveQuestions questions_;
-    std::chrono::milliseconds bound_;
     sys::DriveAnswers<std::string> names_;
-    sys::DriveVisit visit_;
     bool timing_ = false;
     TDirectoryListBox* dirList_ = nullptr;
+    browser::DriveBox core_;
 };
 
 // Offers file types from a filter of "description|mask" pairs, the first
@@ -342,7 +310,7 @@ public:
 
     void setFilter(const std::string& filter);
     // The chosen type's mask; "*" while there is none.
-    std::string Mask() const;
+    std::string Mask() const { return core_.mask(); }
 
     void setFileList(TFileListBox* fileList);
 
@@ -350,8 +318,5 @@ protected:
     void Choose(int index) override;
 
 private:
-    void applyMask();
-
-    std::vector<std::string> masks_;
-    TFileListBox* fileList_ = nullptr;
+    browser::Filter core_;
 };

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,7 +200,7 @@ struct DrawnRow {
     }
 };
 
-DrawnRow drawRow(TDirectoryListBox& list, int row, UINT state) {
+DrawnRow drawRow(TControl& list, int row, UINT state) {
     RECT bounds{};
     SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
                  reinterpret_cast<LPARAM>(&bounds));
@@ -394,6 +396,30 @@ TEST_F(FileControls, FolderListShowsThePathAndTheSubfolders) {
     EXPECT_EQ(folders.ItemIndex(), depth - 1) << "the list's own folder is highlighted";
 }
 
+// Runs this thread's messages until `done` holds, for ten seconds at most
+// unless told otherwise: the notice of a change comes from the watch's own
+// thread, that of a reading from the reading's.
+template <typename Done> bool runMessagesUntil(Done done, ULONGLONG milliseconds = 10000) {
+    const ULONGLONG until = GetTickCount64() + milliseconds;
+    while (!done()) {
+        if (GetTickCount64() > until)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// The window's messages run until the folder list's reading has been shown
+// or given up on: the user's opening does not wait for it.
+bool readingShown(const TDirectoryListBox& list) {
+    return runMessagesUntil([&] { return !list.Reading(); });
+}
+
 enum class Opening { notification, doubleClick, enter };
 
 struct OpeningRow {
@@ -421,6 +447,7 @@ void open(TDirectoryListBox& list, int row, Opening how) {
         press(window, VK_RETURN);
         break;
     }
+    EXPECT_TRUE(readingShown(list));
 }
 
 class OpeningAFolder : public FileControls, public ::testing::WithParamInterface<OpeningRow> {};
@@ -500,24 +527,6 @@ TEST_F(FileControls, FolderThatCannotBeOpenedIsReportedAndLeavesAllAsItWas) {
 // ---------------------------------------------------------------------------
 // The folder shown is the browser's own, and the lists follow the disk
 
-// Runs this thread's messages until `done` holds, for ten seconds at most
-// unless told otherwise: the notice of a change comes from the watch's own
-// thread, that of a reading from the reading's.
-template <typename Done> bool runMessagesUntil(Done done, ULONGLONG milliseconds = 10000) {
-    const ULONGLONG until = GetTickCount64() + milliseconds;
-    while (!done()) {
-        if (GetTickCount64() > until)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
-
 // The names of the rows after the list's own folder: the folders inside it.
 Names subfolderNames(const TDirectoryListBox& folders) {
     Names names;
@@ -525,6 +534,73 @@ Names subfolderNames(const TDirectoryListBox& folders) {
         if (!folders.Row(row).open)
             names.push_back(folders.Row(row).name);
     return names;
+}
+
+// Counts the ticks of a thread timer: the window's messages ran.
+int ticks = 0;
+void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    ++ticks;
+}
+
+// A folder on a share that does not answer, opened by a double-click at its
+// row: the window goes on answering, the lists say what is being read,
+// nothing can be installed meanwhile, and once the bound has passed the
+// folder is reported once and the lists go back.
+TEST_F(FileControls, AFolderThatNeverAnswersIsReportedOnceWhileTheWindowGoesOn) {
+    ASSERT_TRUE(make({"share\\", "share\\there.icl", "a.icl"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const std::string share = path("share");
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    const browser::Reader system = browser::systemReader();
+    folders.Core().setReader(
+        {.folder =
+             [share, answered, read = system.folder](
+                 const std::string& folder, const std::optional<filenames::FileMask>& mask) {
+                 if (folder == share)
+                     answered.wait();
+                 return read(folder, mask);
+             },
+         .files = system.files},
+        browser::readingBound);
+    MessageBoxAnswers answers;
+    ticks = 0;
+    const UINT_PTR ticking = SetTimer(nullptr, 0, 20, &tick);
+
+    const int depth = static_cast<int>(pathRows(root_).size());
+    ASSERT_EQ(folders.Row(depth).path, share);
+    doubleClick(folders.Handle(), centreOfRow(folders.Handle(), depth));
+
+    // The double-click has returned while the folder is still being read.
+    EXPECT_TRUE(folders.Reading());
+    EXPECT_EQ(folders.Directory(), share);
+    EXPECT_EQ(sys::workingFolder(), share);
+    EXPECT_EQ(browser->FileList->Directory(), share);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"Reading\u2026"}));
+    const HWND files = browser->FileList->Handle();
+    doubleClick(files, centreOfRow(files, 0));
+    EXPECT_EQ(browser->FileList->FileName(), "");
+    // The line is greyed, and drawn as no entry to choose, however it is asked to be.
+    const DrawnRow line = drawRow(*browser->FileList, 0, ODS_SELECTED | ODS_FOCUS);
+    EXPECT_NE(std::ranges::find(line.pixels, GetSysColor(COLOR_GRAYTEXT)), line.pixels.end());
+    EXPECT_EQ(std::ranges::find(line.pixels, GetSysColor(COLOR_HIGHLIGHT)), line.pixels.end());
+    EXPECT_EQ(std::ranges::find(line.pixels, GetSysColor(COLOR_WINDOWTEXT)), line.pixels.end());
+
+    EXPECT_TRUE(runMessagesUntil([&] { return !folders.Reading(); },
+                                 3 * static_cast<ULONGLONG>(browser::readingBound.count())));
+    KillTimer(nullptr, ticking);
+    EXPECT_GT(ticks, 1) << "the window's messages did not run while the folder was read";
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_NE(answers.shown()[0].find("Cannot open the folder \"" + share + "\""),
+              std::string::npos)
+        << answers.shown()[0];
+    EXPECT_EQ(folders.Directory(), root_);
+    EXPECT_EQ(sys::workingFolder(), root_);
+    EXPECT_EQ(browser->FileList->Directory(), root_);
+    EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));
+    EXPECT_EQ(folders.Row(folders.ItemIndex()).path, root_);
+    answer.set_value();
 }
 
 // ---------------------------------------------------------------------------
@@ -539,9 +615,13 @@ TEST_F(FileControls, LoadedWindowShowsTheWayDownAtOnceAndItsFilesOnceRead) {
     ASSERT_EQ(browser.DirList->Count(), static_cast<int>(wayDown.size()));
     EXPECT_EQ(browser.DirList->Row(browser.DirList->Count() - 1).path, root_);
     EXPECT_EQ(browser.DirList->ItemIndex(), browser.DirList->Count() - 1);
-    EXPECT_TRUE(shownRows(browser.FileList->Handle()).empty());
+    // The file list says that it is being read, and holds no entry meanwhile.
+    EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"Reading\u2026"}));
+    EXPECT_TRUE(browser.FileList->Reading());
+    EXPECT_EQ(browser.FileList->Core().count(), 0);
+    EXPECT_EQ(browser.FileList->Core().fileName(0), "");
 
-    EXPECT_TRUE(runMessagesUntil([&] { return !shownRows(browser.FileList->Handle()).empty(); }));
+    EXPECT_TRUE(runMessagesUntil([&] { return !browser.DirList->Reading(); }));
     EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"a.icl", "b.icl"}));
     EXPECT_EQ(subfolderNames(*browser.DirList), (Names{"sub"}));
     EXPECT_EQ(browser.DirList->ItemIndex(), browser.DirList->Count() - 2);
@@ -549,9 +629,11 @@ TEST_F(FileControls, LoadedWindowShowsTheWayDownAtOnceAndItsFilesOnceRead) {
 
 // What may happen to a loaded window before its reading is shown, and what
 // its lists show in the end.
+enum class Meanwhile { nothing, filesAskedFor, anotherMask, anotherFolderOpened };
+
 struct MeanwhileRow {
     const char* name;
-    std::function<void(BrowserForm& browser, const std::string& root)> meanwhile;
+    Meanwhile meanwhile;
     Names files;
     // Below the test's folder; empty for the folder itself.
     std::string folder;
@@ -562,11 +644,29 @@ class ReadingMeanwhile : public FileControls, public ::testing::WithParamInterfa
 TEST_P(ReadingMeanwhile, EndsWithTheListsOfWhatWasAskedLast) {
     ASSERT_TRUE(make({"sub\\", "sub\\inner.icl", "a.icl", "b.icl", "notes.txt"}));
     BrowserForm browser(iconFilter);
-    GetParam().meanwhile(browser, root_);
+    switch (GetParam().meanwhile) {
+    case Meanwhile::nothing:
+        break;
+    case Meanwhile::filesAskedFor: {
+        // The answer waits for the reading.
+        Names asked;
+        for (int index = 0; index < browser.FileList->Count(); ++index)
+            asked.push_back(browser.FileList->Item(index));
+        EXPECT_EQ(asked, GetParam().files);
+        break;
+    }
+    case Meanwhile::anotherMask:
+        browser.FileList->setMask("*.txt");
+        break;
+    case Meanwhile::anotherFolderOpened:
+        EXPECT_TRUE(browser.DirList->setDirectory(path(GetParam().folder)));
+        break;
+    }
     const std::string folder = GetParam().folder.empty() ? root_ : path(GetParam().folder);
 
     // The reading's own notice, whenever it comes, changes nothing after.
-    runMessagesUntil([] { return false; }, 1000);
+    EXPECT_TRUE(runMessagesUntil(
+        [&] { return !browser.DirList->Reading() && !browser.FileList->Reading(); }));
     EXPECT_EQ(browser.DirList->Directory(), folder);
     EXPECT_EQ(browser.FileList->Directory(), folder);
     EXPECT_EQ(shownRows(browser.FileList->Handle()), GetParam().files);
@@ -575,28 +675,16 @@ TEST_P(ReadingMeanwhile, EndsWithTheListsOfWhatWasAskedLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadingMeanwhile,
-    ::testing::Values(
-        MeanwhileRow{"nothing", [](BrowserForm&, const std::string&) {}, {"a.icl", "b.icl"}, ""},
-        MeanwhileRow{"its_files_asked_for",
-                     [](BrowserForm& browser, const std::string&) {
-                         // The answer waits for the reading.
-                         EXPECT_EQ(browser.FileList->Count(), 2);
-                         EXPECT_EQ(browser.FileList->Item(1), "b.icl");
-                     },
-                     {"a.icl", "b.icl"},
-                     ""},
-        MeanwhileRow{"another_mask",
-                     [](BrowserForm& browser, const std::string&) {
-                         browser.FileList->setMask("*.txt");
-                     },
-                     {"notes.txt"},
-                     ""},
-        MeanwhileRow{"another_folder_opened",
-                     [](BrowserForm& browser, const std::string& root) {
-                         EXPECT_TRUE(browser.DirList->setDirectory(root + "\\sub"));
-                     },
-                     {"inner.icl"},
-                     "sub"}),
+    ::testing::Values(MeanwhileRow{"nothing", Meanwhile::nothing, {"a.icl", "b.icl"}, ""},
+                      MeanwhileRow{"its_files_asked_for",
+                                   Meanwhile::filesAskedFor,
+                                   {"a.icl", "b.icl"},
+                                   ""},
+                      MeanwhileRow{"another_mask", Meanwhile::anotherMask, {"notes.txt"}, ""},
+                      MeanwhileRow{"another_folder_opened",
+                                   Meanwhile::anotherFolderOpened,
+                                   {"inner.icl"},
+                                   "sub"}),
     [](const ::testing::TestParamInfo<MeanwhileRow>& row) { return std::string(row.param.name); });
 
 TEST_F(FileControls, WindowClosedWhileItsFolderIsReadLeavesNothingBehind) {
@@ -605,7 +693,7 @@ TEST_F(FileControls, WindowClosedWhileItsFolderIsReadLeavesNothingBehind) {
         BrowserForm browser(iconFilter);
     // The readings' notices find no window; a window loaded after them reads its own.
     BrowserForm browser(iconFilter);
-    EXPECT_TRUE(runMessagesUntil([&] { return !shownRows(browser.FileList->Handle()).empty(); }));
+    EXPECT_TRUE(runMessagesUntil([&] { return !browser.DirList->Reading(); }));
     EXPECT_EQ(shownRows(browser.FileList->Handle()), (Names{"a.icl"}));
 }
 
@@ -862,6 +950,9 @@ TEST_F(FileControls, FilterOffersItsTypesAndAppliesTheChosenMask) {
 
     pick(*browser->Filter, 1);
     EXPECT_EQ(browser->FileList->Mask(), "*.txt");
+    // The choice does not wait for the folder to be read again.
+    EXPECT_TRUE(browser->FileList->Reading());
+    EXPECT_TRUE(runMessagesUntil([&] { return !browser->FileList->Reading(); }));
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"b.txt"}));
 }
 
@@ -896,6 +987,7 @@ TEST_F(FileControls, DriveBoxStartsAtTheCurrentDriveAndMovesTheBrowser) {
     EXPECT_EQ(shownText(drives.Handle()), "c:");
 
     pick(drives, z);
+    EXPECT_TRUE(readingShown(*browser->DirList));
     EXPECT_EQ(sys::workingFolder(), "Z:\\");
     EXPECT_EQ(browser->DirList->Directory(), "Z:\\");
     EXPECT_EQ(browser->FileList->Directory(), "Z:\\");
@@ -903,6 +995,7 @@ TEST_F(FileControls, DriveBoxStartsAtTheCurrentDriveAndMovesTheBrowser) {
 
     // Back on C:, the browser finds the folder it left there.
     pick(drives, c);
+    EXPECT_TRUE(readingShown(*browser->DirList));
     EXPECT_EQ(sys::workingFolder(), root_);
     EXPECT_EQ(browser->DirList->Directory(), root_);
     EXPECT_EQ(shownRows(browser->FileList->Handle()), (Names{"a.icl"}));

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,10 +134,26 @@ private:
 
 } // namespace
 
+namespace {
+
+bool sameFolder(const std::string& one, const std::string& other) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
 std::string currentDirectory() {
     const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
     // The current directory can vanish under a running program; "/" is always there.
-    return path ? std::string(path.get()) : std::string("/");
+    std::string current = path ? std::string(path.get()) : std::string("/");
+    // The shell's name for it, links kept, as the user typed it ("cd ~/link").
+    if (const char* shown = std::getenv("PWD");
+        shown && shown[0] == '/' && shown != current && sameFolder(shown, current))
+        return shown;
+    return current;
 }
 
 int setCurrentDirectory(const std::string& folder) {
@@ -153,6 +170,30 @@ void setWorkingFolder(const std::string& folder) {
     // "/" is always there, and no mount or folder is kept busy by it.
     const std::string leftAt = setCurrentDirectory("/") == 0 ? "/" : currentDirectory();
     working = Working{folder, leftAt};
+}
+
+std::string browsedFolderPath(const std::string& folder) {
+    const std::string absolute =
+        folder.starts_with('/') ? folder : currentDirectory() + "/" + folder;
+    std::vector<std::string_view> names;
+    const std::string_view path(absolute);
+    for (std::size_t start = 0; start < path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view name = path.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    std::string browsed;
+    for (const std::string_view name : names)
+        browsed.append("/").append(name);
+    return browsed.empty() ? std::string("/") : browsed;
 }
 
 std::string fullFolderPath(const std::string& folder) {

@@ -161,6 +161,11 @@ std::string fullFolderPath(const std::string& folder) {
     return utf8NameOf(full);
 }
 
+std::string browsedFolderPath(const std::string& folder) {
+    // The system's full path is made by name alone: links are kept.
+    return fullFolderPath(folder);
+}
+
 bool isFolder(const std::string& path) {
     const auto wide = wideNameOf(path);
     if (!wide)
