@@ -135,7 +135,8 @@ bool TLabel::FitsDesignedPlace(const QFont& font, int room) const {
     const qreal lineHeight = std::max<qreal>(1, QFontMetrics(drawn).height());
     // A row counts as shown when most of it is: a descender may be cut.
     const auto rows = std::max<qsizetype>(1, qsizetype((height() + lineHeight / 2) / lineHeight));
-    return linesBrokenAtSpaces(text(), drawn, room - overstrike).size() <= rows;
+    // A wrapped label keeps its designed width here, whatever its room.
+    return linesBrokenAtSpaces(text(), drawn, width() - overstrike).size() <= rows;
 }
 
 QStringList TLabel::WrappedLines() const {

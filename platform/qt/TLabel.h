@@ -40,8 +40,8 @@ public:
     QStringList WrappedLines() const;
 
     // Whether the caption, drawn in `font` as this label draws it, keeps to
-    // its designed place: on one line no wider than `room`, or wrapped within
-    // `room`, in no more lines than the label's designed height holds. Asked
+    // its designed place: on one line no wider than `room`, or wrapped at its
+    // designed width, in no more lines than its designed height holds. Asked
     // before Loaded().
     bool FitsDesignedPlace(const QFont& font, int room) const;
 
