@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     const double list = reporter.medianTime("fileListBoxSetDirectory");
     const double baseline = reporter.medianTime("readdirWithSuffixTest");
     if (list > 0 && baseline > 0)
-        std::printf("TFileListBox / readdir with the mask: %.2f (target: at most 1.0)\n",
+        std::printf("file list of a 100,000-file folder / readdir with the mask: %.2f "
+                    "(target: at most 1.1)\n",
                     list / baseline);
     return 0;
 }

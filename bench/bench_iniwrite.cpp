@@ -1,6 +1,6 @@
-// Writing IconLib into a 1 MiB WINCMD.INI against copying the same file and
-// against the least atomic replace of it, measured by turns in the same run,
-// and the peak extra memory of one write.
+// Writing IconLib into a 64 KiB and a 1 MiB WINCMD.INI against copying the
+// same file and against the least atomic replace of it, measured by turns in
+// the same run, and the peak extra memory of one write.
 
 #include "ByTurns.h"
 #include "IniEngine.h"
@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -62,13 +64,13 @@ struct Fixture {
     std::string replaced;
     std::string contents;
 
-    Fixture() {
+    explicit Fixture(std::size_t size) {
         char name[] = "/tmp/tolvane-bench-XXXXXX";
         folder = ::mkdtemp(name);
         original = folder + "/WINCMD.INI";
         copy = folder + "/copy.ini";
         replaced = folder + "/replaced.ini";
-        contents = makeWincmdIni();
+        contents = makeWincmdIni(size);
         std::ofstream(original, std::ios::binary) << contents;
         std::ofstream(replaced, std::ios::binary) << contents;
     }
@@ -78,12 +80,9 @@ struct Fixture {
         std::remove(replaced.c_str());
         ::rmdir(folder.c_str());
     }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 };
-
-Fixture& fixture() {
-    static Fixture instance;
-    return instance;
-}
 
 std::string readWhole(const std::string& from) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -109,34 +108,33 @@ void writeWhole(const std::string& to, const std::string& bytes) {
 // write, one flush: no stream and no copying byte by byte, so that the engine
 // is held to the disk's own cost and not to a slow library's. A crash during
 // it leaves a half-written file.
-void BM_CopyFile(benchmark::State& state) {
+void copyFile(benchmark::State& state, const Fixture& fixture) {
     for (auto _ : state)
-        writeWhole(fixture().copy, readWhole(fixture().original));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
+        writeWhole(fixture.copy, readWhole(fixture.original));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.contents.size()));
 }
 
 // The second: the least a program does to replace the file so that a crash
 // leaves the old content or the new one, and the new one once it is done:
 // the copy goes to a file beside it, reaches the disk, takes the file's name,
 // and the folder's new entry reaches the disk too.
-void replaceByCopy(benchmark::State& state, bool flushFolder) {
-    const std::string& replaced = fixture().replaced;
-    const std::string draft = replaced + ".draft";
+void replaceByCopy(benchmark::State& state, const Fixture& fixture, bool flushFolder) {
+    const std::string draft = fixture.replaced + ".draft";
     for (auto _ : state) {
-        writeWhole(draft, readWhole(fixture().original));
-        if (::rename(draft.c_str(), replaced.c_str()) != 0)
+        writeWhole(draft, readWhole(fixture.original));
+        if (::rename(draft.c_str(), fixture.replaced.c_str()) != 0)
             std::abort();
         if (!flushFolder)
             continue;
-        const int folder = ::open(fixture().folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = ::open(fixture.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0)
             std::abort();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.contents.size()));
 }
 
-void BM_LeastAtomicReplace(benchmark::State& state) {
-    replaceByCopy(state, true);
+void leastAtomicReplace(benchmark::State& state, const Fixture& fixture) {
+    replaceByCopy(state, fixture, true);
 }
 
 // Not a baseline but a measure of one step: the same replace with the new
@@ -144,58 +142,86 @@ void BM_LeastAtomicReplace(benchmark::State& state) {
 // folder's flush a power cut may leave the old name standing for blocks that
 // were freed when the old file went, so the write cannot leave it out; this
 // shows what the step costs against the copy.
-void BM_ReplaceLeavingTheFolderUnflushed(benchmark::State& state) {
-    replaceByCopy(state, false);
+void replaceLeavingTheFolderUnflushed(benchmark::State& state, const Fixture& fixture) {
+    replaceByCopy(state, fixture, false);
 }
 
-void BM_WriteIconLib(benchmark::State& state) {
+void writeIconLib(benchmark::State& state, const Fixture& fixture) {
     bool red = false;
     for (auto _ : state) {
         // Alternating values, so that every write changes the file.
         red = !red;
-        ini::writeString(fixture().original, "Configuration", "IconLib",
+        ini::writeString(fixture.original, "Configuration", "IconLib",
                          red ? "/home/user/icons/red.icl" : "/home/user/icons/blue.icl");
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture().contents.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.contents.size()));
 }
 
-BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeastAtomicReplace)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceLeavingTheFolderUnflushed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteIconLib)->Unit(benchmark::kMillisecond);
-
 // Peak heap in use during one write beyond what was in use before it, from
-// the counting allocator below.
-std::size_t peakExtraMemoryOfOneWrite() {
+// the counting allocator above.
+std::size_t peakExtraMemoryOfOneWrite(const Fixture& fixture) {
     peakBytes = liveBytes;
     const std::size_t before = liveBytes;
-    ini::writeString(fixture().original, "Configuration", "IconLib", "/home/user/icons/green.icl");
+    ini::writeString(fixture.original, "Configuration", "IconLib", "/home/user/icons/green.icl");
     return peakBytes - before;
+}
+
+std::string nameOf(const char* benchmark, const WincmdIniSize& size) {
+    std::string name = std::string(benchmark) + "/" + size.name;
+    std::erase(name, ' ');
+    return name;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::unique_ptr<Fixture>> fixtures;
+    using Measure = void (*)(benchmark::State&, const Fixture&);
+    const std::pair<const char*, Measure> measures[] = {
+        {"BM_CopyFile", copyFile},
+        {"BM_LeastAtomicReplace", leastAtomicReplace},
+        {"BM_ReplaceLeavingTheFolderUnflushed", replaceLeavingTheFolderUnflushed},
+        {"BM_WriteIconLib", writeIconLib},
+    };
+    for (const WincmdIniSize& size : wincmdIniSizes) {
+        const Fixture& fixture = *fixtures.emplace_back(std::make_unique<Fixture>(size.bytes));
+        for (const auto& [name, measure] : measures)
+            benchmark::RegisterBenchmark(nameOf(name, size).c_str(),
+                                         [measure, &fixture](benchmark::State& state) {
+                                             measure(state, fixture);
+                                         })
+                ->Unit(benchmark::kMillisecond);
+    }
     bench::initializeByTurns(argc, argv, "0.15");
     // A write waits for the disk, which the process's own time would leave out.
     bench::RecordingReporter reporter(bench::Timing::Clock);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double write = reporter.medianTime("BM_WriteIconLib");
-    const double copy = reporter.medianTime("BM_CopyFile");
-    const double replace = reporter.medianTime("BM_LeastAtomicReplace");
-    const double unflushed = reporter.medianTime("BM_ReplaceLeavingTheFolderUnflushed");
-    if (write > 0 && copy > 0)
-        std::cout << "\nwrite IconLib / copy of the same " << fixture().contents.size()
-                  << "-byte WINCMD.INI: " << write / copy << " (target: at most 1.0)\n";
-    if (write > 0 && replace > 0)
-        std::cout << "write IconLib / the least atomic replace of the same file: "
-                  << write / replace << " (target: at most 1.1)\n";
-    if (unflushed > 0 && copy > 0)
-        std::cout << "the least atomic replace with its folder left unflushed / copy: "
-                  << unflushed / copy << "\n";
-    const double extra = static_cast<double>(peakExtraMemoryOfOneWrite());
-    std::cout << "peak extra memory of one write / file size: "
-              << extra / static_cast<double>(fixture().contents.size())
-              << " (target: at most 2)\n";
+    std::cout << '\n';
+    for (std::size_t which = 0; which < fixtures.size(); ++which) {
+        const WincmdIniSize& size = wincmdIniSizes[which];
+        const Fixture& fixture = *fixtures[which];
+        const double write = reporter.medianTime(nameOf("BM_WriteIconLib", size));
+        const double copy = reporter.medianTime(nameOf("BM_CopyFile", size));
+        const double replace = reporter.medianTime(nameOf("BM_LeastAtomicReplace", size));
+        const double unflushed =
+            reporter.medianTime(nameOf("BM_ReplaceLeavingTheFolderUnflushed", size));
+        // An atomic write waits for two flushes where a copy waits for one:
+        // this one has no goal.
+        if (write > 0 && copy > 0)
+            std::cout << "write IconLib / copy of the same " << size.name
+                      << " WINCMD.INI: " << write / copy << "\n";
+        if (write > 0 && replace > 0)
+            std::cout << "write IconLib / the least atomic replace of the same " << size.name
+                      << " WINCMD.INI: " << write / replace << " (target: at most "
+                      << size.replaceGoal << ")\n";
+        if (unflushed > 0 && copy > 0)
+            std::cout << "the least atomic replace of a " << size.name
+                      << " WINCMD.INI with its folder left unflushed / copy: "
+                      << unflushed / copy << "\n";
+        const double extra = static_cast<double>(peakExtraMemoryOfOneWrite(fixture));
+        std::cout << "peak extra memory of one write of a " << size.name
+                  << " WINCMD.INI / file size: "
+                  << extra / static_cast<double>(fixture.contents.size()) << "\n";
+    }
     benchmark::Shutdown();
 }

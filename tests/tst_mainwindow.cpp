@@ -14,9 +14,12 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +171,31 @@ qint64 inkOf(QWidget& label, qreal scale) {
     return ink;
 }
 
+// How far right and down a label's caption puts ink, as the label itself
+// draws it on a copy with room to spare: measured on the pixels, not from
+// the font's advances, which is how the label sizes itself.
+QSize inkExtentOf(const TLabel& label, const QFont& font) {
+    TLabel copy(label.window());
+    copy.setFont(font);
+    copy.setWordWrap(label.wordWrap());
+    copy.setAutoSize(false);
+    copy.setCaption(label.Caption());
+    copy.Loaded();
+    // A wrapped caption breaks at the label's own width.
+    copy.resize(label.wordWrap() ? label.width() : label.window()->width() * 2, label.height() * 4);
+    const QImage image = drawnOnWhite(copy, 1.0);
+    QSize ink(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 255)
+                ink = ink.expandedTo(QSize(x + 1, y + 1));
+    return ink;
+}
+
+QSize inkExtentOf(const TLabel& label) {
+    return inkExtentOf(label, label.font());
+}
+
 QStringList unnamedControls(QWidget& window) {
     QStringList unnamed;
     for (QWidget* control : controlsOf(window))
@@ -207,6 +235,8 @@ private slots:
     void browsingMovesTheFileListAndTheCurrentDirectory();
     void dialogStartsInTheFolderLastOpened();
     void windowShape();
+    void everyDesignedTextKeepsToItsDesignedRoom_data();
+    void everyDesignedTextKeepsToItsDesignedRoom();
     void controlsStandWhereDesigned_data();
     void controlsStandWhereDesigned();
     void tabOrder();
@@ -631,6 +661,65 @@ void MainWindowTest::windowShape() {
     QVERIFY(qAbs(form->frameGeometry().center().y() - screen.center().y()) <= 1);
 }
 
+void MainWindowTest::everyDesignedTextKeepsToItsDesignedRoom_data() {
+    QTest::addColumn<QString>("standIn");
+    QTest::addColumn<bool>("drawnAtTheDesignedSize");
+    QTest::newRow("Tahoma's metrics") << QString() << true;
+    // Without fonts-wine, which the package only recommends.
+    QTest::newRow("a wider stand-in face") << QStringLiteral("DejaVu Sans") << false;
+}
+
+// Whatever face stands in for Tahoma, every designed text keeps to its
+// designed place, judged by its drawn ink: the texts are drawn at the
+// designed size where it fits, and smaller only where a one-line text's ink
+// at the designed size would run past its room.
+void MainWindowTest::everyDesignedTextKeepsToItsDesignedRoom() {
+    QFETCH(QString, standIn);
+    QFETCH(bool, drawnAtTheDesignedSize);
+    if (!standIn.isEmpty()) {
+        QFontDatabase::removeAllApplicationFonts();
+        QFont::insertSubstitution(QStringLiteral("Tahoma"), standIn);
+    }
+    const auto restore = qScopeGuard([&standIn] {
+        if (standIn.isEmpty())
+            return;
+        QFont::removeSubstitutions(QStringLiteral("Tahoma"));
+        TApplication::instance()->Initialize();
+    });
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(windowrows::designedTextPixels);
+    const QString found = QFontInfo(tahoma).family();
+    if (standIn.isEmpty() && found != QStringLiteral("Tahoma"))
+        QSKIP("no face of Tahoma's metrics is installed (fonts-wine)");
+    if (!standIn.isEmpty() && found != standIn)
+        QSKIP(qPrintable(standIn + QStringLiteral(" is not installed")));
+    modals_->answerNextDialog(
+        [](TOpenDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    TForm1 form;
+    bool fitsAtTheDesignedSize = true;
+    for (const windowrows::DesignedRoom& room : windowrows::designedRooms) {
+        auto* label = form.findChild<TLabel*>(text(room.label));
+        QVERIFY(label);
+        const QSize ink = inkExtentOf(*label);
+        QVERIFY2(label->x() + ink.width() <= room.right,
+                 qPrintable(QStringLiteral("%1 inks up to %2")
+                                .arg(label->objectName())
+                                .arg(label->x() + ink.width())));
+        if (label->wordWrap()) {
+            QVERIFY(label->y() + ink.height() <= room.bottom);
+            continue;
+        }
+        QFont designed = label->font();
+        designed.setLetterSpacing(QFont::PercentageSpacing, 100);
+        designed.setPixelSize(windowrows::designedTextPixels);
+        if (label->x() + inkExtentOf(*label, designed).width() > room.right)
+            fitsAtTheDesignedSize = false;
+    }
+    QCOMPARE(fitsAtTheDesignedSize, drawnAtTheDesignedSize);
+    const int drawn = QFontInfo(form.Label4->font()).pixelSize();
+    QCOMPARE(drawn == windowrows::designedTextPixels, drawnAtTheDesignedSize);
+}
+
 void MainWindowTest::controlsStandWhereDesigned_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
@@ -651,15 +740,36 @@ void MainWindowTest::controlsStandWhereDesigned() {
     TForm1 form;
     auto* control = form.findChild<QWidget*>(name);
     QVERIFY(control);
-    // An auto-sized label whose caption needs more room in the font used here
-    // than in the designed one grows to hold it, and only in width.
+    // A label holds all the ink of its caption. An auto-sized one whose
+    // caption needs more room in the font used here than in the designed one
+    // grows to hold it, only in width, and by less than a character more
+    // than its ink. Label3's caption is set at run time, and the label takes
+    // that caption's size, within its designed row.
     const auto* label = qobject_cast<TLabel*>(control);
-    const int captionWidth = label ? label->sizeHint().width() : 0;
-    if (label && label->AutoSize() && !label->Caption().empty() && captionWidth > geometry.width())
-        geometry.setWidth(captionWidth);
-    // Label3's caption is set at run time, and the label takes that caption's size.
-    if (name == "Label3")
-        geometry.setSize(label->sizeHint());
+    if (label && !label->Caption().empty()) {
+        const QSize ink = inkExtentOf(*label);
+        const QRect shown = control->geometry();
+        QVERIFY2(shown.width() >= ink.width() && shown.height() >= ink.height(),
+                 qPrintable(QStringLiteral("%1x%2 holds no ink of %3x%4")
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(ink.width())
+                                .arg(ink.height())));
+        const int character = QFontMetrics(label->font()).averageCharWidth();
+        if (label->AutoSize() && !label->wordWrap()) {
+            const int designedWidth = name == "Label3" ? 0 : geometry.width();
+            QVERIFY(shown.width() >= designedWidth);
+            QVERIFY2(
+                shown.width() < std::max(designedWidth + 1, ink.width() + character),
+                qPrintable(
+                    QStringLiteral("%1 wide for ink %2 wide").arg(shown.width()).arg(ink.width())));
+            geometry.setWidth(shown.width());
+        }
+        if (name == "Label3") {
+            QVERIFY(shown.height() <= geometry.height());
+            geometry.setHeight(shown.height());
+        }
+    }
     QCOMPARE(control->geometry(), geometry);
     // Created in the designed order, so that a later control lies above an earlier one.
     QList<QWidget*> controls;

@@ -1,4 +1,4 @@
-// Writing IconLib into a 1 MiB WINCMD.INI with the engine's Windows half,
+// Writing IconLib into a 64 KiB and a 1 MiB WINCMD.INI with the engine's Windows half,
 // against copying the same file with the Windows API (read it, write it,
 // flush it), against the least atomic replace of it, and against the
 // system's own WritePrivateProfileStringA, which the file manager itself
@@ -90,28 +90,21 @@ std::string utf8Of(const std::wstring& wide) {
     return utf8;
 }
 
-} // namespace
-
-int main() {
-    wchar_t temporary[MAX_PATH + 1];
-    if (::GetTempPathW(MAX_PATH + 1, temporary) == 0)
-        fail("GetTempPathW");
-    const std::wstring folder =
-        std::wstring(temporary) + L"tolvane-bench-" + std::to_wstring(::GetCurrentProcessId());
-    if (!::CreateDirectoryW(folder.c_str(), nullptr))
-        fail("CreateDirectoryW");
+// Times each of the four by turns on a file of one size, and prints them
+// and the ratios with their goals.
+void measure(const std::wstring& folder, const WincmdIniSize& size) {
     const std::wstring original = folder + L"\\WINCMD.INI";
     const std::wstring copy = folder + L"\\copy.ini";
     const std::wstring replaced = folder + L"\\replaced.ini";
     const std::wstring profile = folder + L"\\profile.ini";
-    const std::string contents = makeWincmdIni();
+    const std::string contents = makeWincmdIni(size.bytes);
     writeWhole(original, contents);
     writeWhole(replaced, contents);
     writeWhole(profile, contents);
     const std::string name = utf8Of(original);
     const std::string profileName = utf8Of(profile); // ASCII: the path of a temporary folder
 
-    // By turns, so that a slower moment of the machine falls on both alike.
+    // By turns, so that a slower moment of the machine falls on all alike.
     constexpr int rounds = 200;
     std::vector<double> copies;
     std::vector<double> replaces;
@@ -141,23 +134,40 @@ int main() {
     ::DeleteFileW(replaced.c_str());
     ::DeleteFileW(profile.c_str());
     ::DeleteFileW(original.c_str());
-    ::RemoveDirectoryW(folder.c_str());
 
     const double copyMs = median(copies);
     const double replaceMs = median(replaces);
     const double writeMs = median(writes);
     const double profileMs = median(profileWrites);
-    std::printf("%d rounds on a %zu-byte WINCMD.INI, medians:\n", rounds, contents.size());
+    std::printf("%d rounds on a %s (%zu-byte) WINCMD.INI, medians:\n", rounds, size.name,
+                contents.size());
     std::printf("  copy of the file (read, write, flush):  %8.3f ms\n", copyMs);
     std::printf("  least atomic replace (copy beside, move):%7.3f ms\n", replaceMs);
     std::printf("  write IconLib into it:                  %8.3f ms\n", writeMs);
     std::printf("  WritePrivateProfileStringA, same key:   %8.3f ms\n", profileMs);
-    std::printf("write IconLib / copy of the same 1 MiB WINCMD.INI: %.2f (target: at most 1.2)\n",
+    // An atomic write waits for two flushes where a copy waits for one: this
+    // one has no goal.
+    std::printf("write IconLib / copy of the same %s WINCMD.INI: %.2f\n", size.name,
                 writeMs / copyMs);
-    std::printf("write IconLib / the least atomic replace of the same file: %.2f (target: at most "
-                "1.1)\n",
-                writeMs / replaceMs);
-    std::printf("write IconLib / WritePrivateProfileStringA changing the same key: %.2f (target: "
-                "at most 1.0)\n",
-                writeMs / profileMs);
+    std::printf("write IconLib / the least atomic replace of the same %s WINCMD.INI: %.2f "
+                "(target: at most %s)\n",
+                size.name, writeMs / replaceMs, size.replaceGoal);
+    std::printf("write IconLib / WritePrivateProfileStringA changing the same key of a %s "
+                "WINCMD.INI: %.2f (target: at most 1.0)\n",
+                size.name, writeMs / profileMs);
+}
+
+} // namespace
+
+int main() {
+    wchar_t temporary[MAX_PATH + 1];
+    if (::GetTempPathW(MAX_PATH + 1, temporary) == 0)
+        fail("GetTempPathW");
+    const std::wstring folder =
+        std::wstring(temporary) + L"tolvane-bench-" + std::to_wstring(::GetCurrentProcessId());
+    if (!::CreateDirectoryW(folder.c_str(), nullptr))
+        fail("CreateDirectoryW");
+    for (const WincmdIniSize& size : wincmdIniSizes)
+        measure(folder, size);
+    ::RemoveDirectoryW(folder.c_str());
 }

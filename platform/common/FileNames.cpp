@@ -5,8 +5,7 @@
 #include "Paths.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <span>
+#include <utility>
 
 namespace filenames {
 
@@ -83,87 +82,22 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
-// A name folded once into the sort's buffer, and eight of its bytes from the
-// place the sort has reached, read as one number: big-endian, so that numbers
-// compare as the bytes do, and zero past the name's end, which no name holds.
-struct FoldedName {
-    std::string_view key;
-    std::size_t index;
-    std::uint64_t word = 0;
-};
-
-std::uint64_t wordAt(std::string_view key, std::size_t at) {
-    std::uint64_t word = 0;
-    for (std::size_t i = at; i < at + 8; ++i)
-        word = word << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return word;
-}
-
-// Sorts `run`, whose keys agree in their first `depth` bytes, by the rest of
-// their keys, eight bytes a step: a folder of icon libraries holds thousands
-// of names that differ only near their ends ("icons00001.icl"), and one
-// comparison of numbers settles what would be a byte loop of the whole name.
-void sortFrom(std::span<FoldedName> run, std::size_t depth, const std::vector<std::string>& names) {
-    if (run.size() < 2)
-        return;
-    // Bytes that every key of the run holds alike decide nothing.
-    const std::string_view some = run.front().key;
-    std::size_t alike = some.size();
-    for (const FoldedName& name : run.subspan(1)) {
-        std::size_t at = depth;
-        while (at < alike && at < name.key.size() && name.key[at] == some[at])
-            ++at;
-        alike = at;
-    }
-    depth = std::max(depth, alike);
-    for (FoldedName& name : run)
-        name.word = wordAt(name.key, depth);
-    std::ranges::sort(run, {}, &FoldedName::word);
-    for (auto first = run.begin(); first != run.end();) {
-        const auto last = std::find_if(first + 1, run.end(), [first](const FoldedName& name) {
-            return name.word != first->word;
-        });
-        if (last - first > 1) {
-            // Keys that end within these bytes are the same key: two ending at
-            // different places would differ in a byte that one holds and the
-            // other pads with zero. They come before the keys that go on, and
-            // names equal but for case go by their bytes.
-            const auto goingOn = std::partition(first, last, [depth](const FoldedName& name) {
-                return name.key.size() <= depth + 8;
-            });
-            std::sort(first, goingOn, [&names](const FoldedName& left, const FoldedName& right) {
-                return names[left.index] < names[right.index];
-            });
-            sortFrom({goingOn, last}, depth + 8, names);
-        }
-        first = last;
-    }
-}
-
 } // namespace
 
 void sortNames(std::vector<std::string>& names) {
-    // Each name is folded once, into one buffer, not at every comparison.
-    std::size_t total = 0;
-    for (const std::string& name : names)
-        total += name.size();
-    std::string buffer(total, '\0');
-    std::vector<FoldedName> folded;
-    folded.reserve(names.size());
-    std::size_t start = 0;
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        const std::string& name = names[index];
-        std::ranges::transform(name, buffer.begin() + static_cast<std::ptrdiff_t>(start),
+    // Each name is folded once, not at every comparison; names equal but for
+    // case go by their bytes.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names) {
+        std::string folded(name.size(), '\0');
+        std::ranges::transform(name, folded.begin(),
                                [](char c) { return static_cast<char>(foldAsciiCase(c)); });
-        folded.push_back({std::string_view(buffer).substr(start, name.size()), index});
-        start += name.size();
+        keyed.emplace_back(std::move(folded), std::move(name));
     }
-    sortFrom(folded, 0, names);
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const FoldedName& name : folded)
-        sorted.push_back(std::move(names[name.index]));
-    names = std::move(sorted);
+    std::ranges::sort(keyed);
+    for (std::size_t index = 0; index < names.size(); ++index)
+        names[index] = std::move(keyed[index].second);
 }
 
 namespace {

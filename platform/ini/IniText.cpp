@@ -1,17 +1,10 @@
 #include "IniText.h"
 
 #include "AsciiCase.h"
+#include "ByteSearch.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <utility>
-
-// Where findByte may compare sixteen bytes at once (see there).
-#if defined(__SSE2__) || defined(__i386__)
-#define INI_SIXTEEN_AT_A_TIME 1
-#include <emmintrin.h>
-#endif
 
 namespace ini {
 namespace {
@@ -51,83 +44,6 @@ struct Line {
     bool hasLineEnding() const { return next > end; }
 };
 
-// A whole WINCMD.INI is searched on every write, so many bytes are tried at
-// a time: sixteen where the processor compares them at once (SSE2), else a
-// machine word's worth. The C library's memchr would not do: in some
-// runtimes (Wine's msvcrt among them) it is a loop over single bytes. The
-// 32-bit Windows build also runs on processors older than SSE2, so it asks
-// the processor before comparing sixteen bytes.
-#if defined(INI_SIXTEEN_AT_A_TIME)
-bool comparesSixteenAtATime() {
-#if defined(__SSE2__)
-    return true;
-#else
-    static const bool sse2 = __builtin_cpu_supports("sse2");
-    return sse2;
-#endif
-}
-
-// Where `c` first stands from `at` on, or where fewer than sixteen bytes are
-// left before `to`. Eight blocks are tried per step, their results joined
-// before the one branch: a step per block spends more on the loop than on
-// comparing, and the file is read at the memory's speed only this way.
-[[gnu::target("sse2")]] std::size_t skipSixteensWithout(std::string_view text, char c,
-                                                        std::size_t at, std::size_t to) {
-    const __m128i pattern = _mm_set1_epi8(c);
-    constexpr std::size_t step = 8 * sizeof(__m128i);
-    for (; at + step <= to; at += step) {
-        __m128i hits = _mm_setzero_si128();
-#pragma GCC unroll 8
-        for (std::size_t offset = 0; offset < step; offset += sizeof(__m128i)) {
-            const __m128i block =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + offset));
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, pattern));
-        }
-        if (_mm_movemask_epi8(hits) != 0)
-            break;
-    }
-    for (; at + sizeof(__m128i) <= to; at += sizeof(__m128i)) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)); hits != 0)
-            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
-    }
-    return at;
-}
-#endif
-
-// Where `c` first stands from `at` on, or where less than a word is left
-// before `to`; or a little before `c`, in the word that holds it.
-std::size_t skipWordsWithout(std::string_view text, char c, std::size_t at, std::size_t to) {
-    using Word = std::size_t;
-    constexpr Word ones = ~Word{0} / 0xFF;  // 0x0101...01
-    constexpr Word highBits = ones * 0x80; // 0x8080...80
-    const Word pattern = ones * static_cast<unsigned char>(c);
-    for (; at + sizeof(Word) <= to; at += sizeof(Word)) {
-        Word word = 0;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        const Word differences = word ^ pattern; // a zero byte where `c` stands
-        if (((differences - ones) & ~differences & highBits) != 0)
-            break;
-    }
-    return at;
-}
-
-// Where `c` first stands in `text` from `from` up to `to`, or npos.
-std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_t to) {
-    to = std::min(to, text.size());
-    std::size_t at = from;
-#if defined(INI_SIXTEEN_AT_A_TIME)
-    if (comparesSixteenAtATime())
-        at = skipSixteensWithout(text, c, at, to);
-    else
-#endif
-        at = skipWordsWithout(text, c, at, to);
-    for (; at < to; ++at)
-        if (text[at] == c)
-            return at;
-    return std::string_view::npos;
-}
-
 // The lines of a file, one after the other. A line ends at its first CR or
 // LF: the next LF is looked for once and kept until the lines reach it, and
 // a CR only up to that LF, so that each byte is looked at about once,
@@ -139,10 +55,10 @@ public:
 
     Line at(std::size_t begin) {
         if (!lookedForLineFeed_ || nextLineFeed_ < begin) {
-            nextLineFeed_ = findByte(file_, '\n', begin, file_.size());
+            nextLineFeed_ = findByteWordAtATime(file_, '\n', begin, file_.size());
             lookedForLineFeed_ = true;
         }
-        std::size_t end = findByte(file_, '\r', begin, nextLineFeed_);
+        std::size_t end = findByteWordAtATime(file_, '\r', begin, nextLineFeed_);
         if (end == std::string_view::npos)
             end = nextLineFeed_ == std::string_view::npos ? file_.size() : nextLineFeed_;
         std::size_t next = end;
@@ -232,7 +148,7 @@ struct Place {
 // counts only where blanks alone stand between it and its line's start.
 std::size_t nextHeaderStart(std::string_view file, std::size_t firstLine, std::size_t from) {
     for (std::size_t at = from;
-         (at = findByte(file, '[', at, file.size())) != std::string_view::npos; ++at) {
+         (at = findByteWordAtATime(file, '[', at, file.size())) != std::string_view::npos; ++at) {
         std::size_t begin = at;
         while (begin > firstLine && isBlank(file[begin - 1]))
             --begin;
@@ -353,7 +269,7 @@ bool isStorableKeyName(std::string_view key) {
 }
 
 bool holdsNulBytes(std::string_view text) {
-    return findByte(text, '\0', 0, text.size()) != std::string_view::npos;
+    return findByteWordAtATime(text, '\0', 0, text.size()) != std::string_view::npos;
 }
 
 bool isUtf16(std::string_view text) {

@@ -1,9 +1,11 @@
 #include "TForm.h"
 
+#include "CaptionLayout.h"
 #include "TLabel.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -30,6 +32,7 @@ void TForm::Loaded() {
     // display, which belong to no window, show it too.
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(windowIcon());
+    fitTextsToTheirRooms();
     for (TLabel* label : findChildren<TLabel*>())
         label->Loaded();
     nameComboBoxesByLabels();
@@ -41,6 +44,49 @@ void TForm::Loaded() {
         linked->resolveLinks(*this);
     for (TLinkedControl* linked : linkedControls)
         linked->linksResolved();
+}
+
+// Where the face found for the design's is wider than it (no face of
+// Tahoma's metrics is installed), every control's text is drawn at the
+// largest pixel size, measured, at which each designed caption keeps to its
+// designed room; Tahoma's metrics fit at the designed size.
+void TForm::fitTextsToTheirRooms() {
+    std::vector<QWidget*> controls;
+    std::vector<captions::Box> places;
+    std::vector<bool> labels;
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isWindow())
+            continue;
+        const QRect place = control->geometry();
+        controls.push_back(control);
+        places.push_back({place.left(), place.top(), place.right() + 1, place.bottom() + 1});
+        labels.push_back(qobject_cast<TLabel*>(control) != nullptr);
+    }
+    const std::vector<double> rooms = captions::designedRooms(places, labels, width());
+    const int designed = QFontInfo(font()).pixelSize();
+    // At the designed size each label is measured in its own font, which
+    // it is drawn in then: no other face is loaded.
+    const auto sizedFor = [designed](QFont font, int pixels) {
+        if (pixels != designed)
+            font.setPixelSize(std::max(1, QFontInfo(font).pixelSize() * pixels / designed));
+        return font;
+    };
+    const auto fitsAt = [&](int pixels) {
+        for (std::size_t which = 0; which < controls.size(); ++which)
+            if (const auto* label = qobject_cast<TLabel*>(controls[which]);
+                label &&
+                !label->FitsDesignedPlace(sizedFor(label->font(), pixels), int(rooms[which])))
+                return false;
+        return true;
+    };
+    const int fitted = captions::fittingPixelSize(designed, designed * 3 / 4, fitsAt);
+    if (fitted == designed)
+        return;
+    const QList<QWidget*> all = findChildren<QWidget*>();
+    for (QWidget* control : all)
+        if (!control->isWindow())
+            control->setFont(sizedFor(control->font(), fitted));
+    setFont(sizedFor(font(), fitted));
 }
 
 void TForm::nameComboBoxesByLabels() {

@@ -58,6 +58,7 @@ private:
     // Gives each combo box that the description names a hidden label with
     // that name, the only name a screen reader hears for it on Linux.
     void nameComboBoxesByLabels();
+    void fitTextsToTheirRooms();
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     int borderIcons_ = biSystemMenu | biMinimize | biMaximize;

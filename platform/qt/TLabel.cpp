@@ -1,5 +1,6 @@
 #include "TLabel.h"
 
+#include "CaptionLayout.h"
 #include "NameText.h"
 
 #include <QFontDatabase>
@@ -9,44 +10,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
-// Greedy breaking at runs of spaces; the spaces at a break are dropped, and a
-// word wider than the label keeps a line of its own. The caption is laid out
-// once: a line's width is the distance between its ends on that one line.
+// The caption is laid out once: a line's width is the distance between its
+// ends on that one line.
 QStringList linesBrokenAtSpaces(const QString& text, const QFont& font, int width) {
     QTextLayout layout(text, font);
     layout.beginLayout();
     const QTextLine whole = layout.createLine();
     layout.endLayout();
-    const auto widthOf = [&whole](qsizetype from, qsizetype to) {
+    const auto widthOf = [&whole](std::size_t from, std::size_t to) {
         return whole.cursorToX(int(to)) - whole.cursorToX(int(from));
     };
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    std::size_t(text.size()));
     QStringList lines;
-    qsizetype lineStart = -1;
-    qsizetype lineEnd = 0;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype wordStart = at;
-        while (wordStart < text.size() && text[wordStart] == ' ')
-            ++wordStart;
-        qsizetype wordEnd = text.indexOf(' ', wordStart);
-        if (wordEnd < 0)
-            wordEnd = text.size();
-        if (wordStart == wordEnd)
-            break;
-        if (lineStart >= 0 && widthOf(lineStart, wordEnd) > width) {
-            lines << text.mid(lineStart, lineEnd - lineStart);
-            lineStart = -1;
-        }
-        if (lineStart < 0)
-            lineStart = wordStart;
-        lineEnd = wordEnd;
-        at = wordEnd;
-    }
-    if (lineStart >= 0)
-        lines << text.mid(lineStart, lineEnd - lineStart);
+    for (const captions::LineRange line : captions::linesBrokenAtSpaces(units, width, widthOf))
+        lines << text.mid(qsizetype(line.from), qsizetype(line.to - line.from));
     return lines;
 }
 
@@ -114,7 +96,11 @@ void TLabel::showCutCaption() {
     // A caption that runs past its window's edge, as a long path does, is
     // still there whole when the pointer rests on it.
     const QRect inWindow(mapTo(window(), QPoint(0, 0)), size());
-    setToolTip(window()->rect().contains(inWindow) ? QString() : text());
+    const QRect client = window()->rect();
+    const bool cut = captions::isCutAtTheEdge(
+        {inWindow.left(), inWindow.top(), inWindow.right() + 1, inWindow.bottom() + 1},
+        {client.left(), client.top(), client.right() + 1, client.bottom() + 1});
+    setToolTip(cut ? text() : QString());
 }
 
 QSize TLabel::sizeHint() const {
@@ -129,6 +115,28 @@ QSize TLabel::sizeHint() const {
     const qreal width = metrics.horizontalAdvance(text()) + overstrikeWidth();
     const qreal height = metrics.height() + 1;
     return QSize(int(std::ceil(width)), int(std::ceil(height))).grownBy(contentsMargins());
+}
+
+bool TLabel::FitsDesignedPlace(const QFont& font, int room) const {
+    if (text().trimmed().isEmpty())
+        return true;
+    // Drawn as Loaded() sets it up: bold without a bold face is the regular
+    // face twice, each letter a pixel wider.
+    QFont drawn = font;
+    int overstrike = 0;
+    if (isBoldFromRegularFace(font)) {
+        drawn.setBold(false);
+        drawn.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        overstrike = 1;
+    }
+    const QFontMetricsF metrics(drawn);
+    if (!wordWrap())
+        return metrics.horizontalAdvance(text()) + overstrike <= room;
+    const qreal lineHeight = std::max<qreal>(1, QFontMetrics(drawn).height());
+    // A row counts as shown when most of it is: a descender may be cut.
+    const auto rows = std::max<qsizetype>(1, qsizetype((height() + lineHeight / 2) / lineHeight));
+    // A wrapped label keeps its designed width here, whatever its room.
+    return linesBrokenAtSpaces(text(), drawn, width() - overstrike).size() <= rows;
 }
 
 QStringList TLabel::WrappedLines() const {

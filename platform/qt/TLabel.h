@@ -39,6 +39,12 @@ public:
     // The lines a word-wrapped label shows at its present width.
     QStringList WrappedLines() const;
 
+    // Whether the caption, drawn in `font` as this label draws it, keeps to
+    // its designed place: on one line no wider than `room`, or wrapped at its
+    // designed width, in no more lines than its designed height holds. Asked
+    // before Loaded().
+    bool FitsDesignedPlace(const QFont& font, int room) const;
+
     QSize sizeHint() const override;
 
 protected:

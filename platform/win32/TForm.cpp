@@ -1,9 +1,12 @@
 #include "TForm.h"
 
+#include "CaptionLayout.h"
 #include "Screen.h"
+#include "TLabel.h"
 #include "WideText.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -139,23 +142,81 @@ int TForm::Scaled(int designPixels) const {
     return MulDiv(designPixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
 }
 
-HFONT TForm::FontHandle(const TFont& font) {
-    const FontKey key{font, dpi_};
-    if (const auto found = fonts_.find(key); found != fonts_.end())
-        return found->second;
+namespace {
+
+LOGFONTW describe(const TFont& font, int pixelHeight) {
     LOGFONTW description{};
-    // The design's height in pixels (8 points are 11 at 96 dots per inch),
-    // scaled as every other length of the design, so that text keeps its
-    // designed proportions to the controls at any scale.
-    description.lfHeight = -Scaled(MulDiv(font.Size, USER_DEFAULT_SCREEN_DPI, 72));
+    description.lfHeight = -pixelHeight;
     description.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
     description.lfCharSet = DEFAULT_CHARSET;
     description.lfQuality = DEFAULT_QUALITY;
     const std::wstring face = win32::wide(font.Name);
     face.copy(description.lfFaceName, LF_FACESIZE - 1);
+    return description;
+}
+
+int designedPixels(const TFont& font) {
+    return MulDiv(font.Size, USER_DEFAULT_SCREEN_DPI, 72);
+}
+
+} // namespace
+
+int TForm::textPixels(const TFont& font) const {
+    const int designed = designedPixels(font_);
+    return textPixels_ == 0 || textPixels_ == designed
+               ? designedPixels(font)
+               : MulDiv(designedPixels(font), textPixels_, designed);
+}
+
+HFONT TForm::FontHandle(const TFont& font) {
+    const FontKey key{font, dpi_};
+    if (const auto found = fonts_.find(key); found != fonts_.end())
+        return found->second;
+    // The design's height in pixels (8 points are 11 at 96 dots per inch),
+    // scaled as every other length of the design, so that text keeps its
+    // designed proportions to the controls at any scale.
+    const LOGFONTW description = describe(font, Scaled(textPixels(font)));
     const HFONT made = CreateFontIndirectW(&description);
     fonts_.emplace(key, made);
     return made;
+}
+
+// Where the face the system finds for the design's is wider than it (a
+// prefix without Tahoma gets a stand-in), the texts are drawn at the largest
+// size, measured at the design's scale, at which every designed caption
+// keeps to its designed room; Tahoma's metrics fit at the designed size.
+int TForm::fittedTextPixels() const {
+    std::vector<captions::Box> places;
+    std::vector<bool> labels;
+    for (const TControl* control : controls_) {
+        places.push_back({control->Left(), control->Top(), control->Left() + control->Width(),
+                          control->Top() + control->Height()});
+        labels.push_back(dynamic_cast<const TLabel*>(control) != nullptr);
+    }
+    const std::vector<double> rooms = captions::designedRooms(places, labels, clientWidth_);
+    const int designed = designedPixels(font_);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return designed;
+    const auto fitsAt = [&](int pixels) {
+        bool fits = true;
+        for (std::size_t which = 0; which < controls_.size() && fits; ++which) {
+            const auto* label = dynamic_cast<const TLabel*>(controls_[which]);
+            if (!label)
+                continue;
+            const LOGFONTW description =
+                describe(label->Font(), MulDiv(designedPixels(label->Font()), pixels, designed));
+            const HFONT font = CreateFontIndirectW(&description);
+            const HGDIOBJ old = SelectObject(dc, font);
+            fits = label->FitsDesignedPlace(dc, static_cast<int>(rooms[which]));
+            SelectObject(dc, old);
+            DeleteObject(font);
+        }
+        return fits;
+    };
+    const int fitted = captions::fittingPixelSize(designed, designed * 3 / 4, fitsAt);
+    DeleteDC(dc);
+    return fitted;
 }
 
 void TForm::dropFonts() {
@@ -192,6 +253,7 @@ SIZE TForm::frameSize() const {
 
 void TForm::Loaded() {
     registerWindowClass();
+    textPixels_ = fittedTextPixels();
     // Made at its size for the system's scale, which is the scale of the
     // screen it opens on unless that screen has its own; only then is it
     // sized again.

@@ -112,12 +112,17 @@ private:
     void changeDpi(UINT dpi, const RECT& suggested);
     void setIcons();
     void dropFonts();
+    int fittedTextPixels() const;
+    int textPixels(const TFont& font) const;
 
     std::string name_;
     std::string caption_;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     TFont font_{"Tahoma", 8, false};
+    // The design's text height in pixels at 96 dots per inch, or less where
+    // the face found is wider than the designed one (see fittedTextPixels).
+    int textPixels_ = 0;
     TFormBorderStyle borderStyle_ = bsSizeable;
     int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     TPosition position_ = poDesigned;

@@ -1,5 +1,6 @@
 #include "TLabel.h"
 
+#include "CaptionLayout.h"
 #include "MeasuringDc.h"
 #include "TForm.h"
 #include "WideText.h"
@@ -7,7 +8,17 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
+
+namespace {
+
+captions::Box boxOf(const RECT& rect) {
+    return {static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
+            static_cast<int>(rect.bottom)};
+}
+
+} // namespace
 
 HWND TLabel::CreateWindowHandle(HWND parent, int id) {
     shown_ = shownText();
@@ -42,7 +53,7 @@ void TLabel::showCutCaption() {
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
     RECT client;
     GetClientRect(window, &client);
-    const bool cut = place.right > client.right || place.bottom > client.bottom;
+    const bool cut = captions::isCutAtTheEdge(boxOf(place), boxOf(client));
     if (!cut && !tip_)
         return;
     if (!tip_)
@@ -66,26 +77,15 @@ void TLabel::showCutCaption() {
 
 namespace {
 
-// How far past a text's advances its ink is looked for, in the font
-// selected into `dc`.
-int inkReach(HDC dc) {
+// How far right the ink of `text` reaches, drawn in the font selected into
+// `dc`, found on the drawn pixels. The text's extent does not tell: Wine
+// draws Tahoma at 14 pixels (125 %) glyph by glyph further right than
+// GetTextExtentExPointW puts them, so that "This program was made by:" inks
+// up to column 179 where its extent and the last glyph's overhang end at 176.
+int inkedWidth(HDC dc, std::wstring_view text, int extent) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    return 2 * metrics.tmAveCharWidth;
-}
-
-// How wide `text` is in the font selected into `dc`: the room its characters
-// advance by, or, where the system's rasteriser draws a face wider than that
-// (Wine's Tahoma at 14 pixels inks 3 pixels past its advances), the ink, so
-// that no label cuts its last letters off.
-int drawnWidth(HDC dc, const std::wstring& text) {
-    SIZE advance{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &advance);
-    if (text.empty())
-        return 0;
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const int width = advance.cx + inkReach(dc);
+    const int width = extent + 2 * metrics.tmAveCharWidth;
     const int height = metrics.tmHeight;
     BITMAPINFO image{};
     image.bmiHeader.biSize = sizeof image.bmiHeader;
@@ -104,7 +104,7 @@ int drawnWidth(HDC dc, const std::wstring& text) {
         FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetTextColor(memory, RGB(0, 0, 0));
         SetBkMode(memory, TRANSPARENT);
-        DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &all,
+        DrawTextW(memory, text.data(), static_cast<int>(text.size()), &all,
                   DT_NOPREFIX | DT_SINGLELINE | DT_EXPANDTABS);
         GdiFlush();
         const auto* pixels = static_cast<const DWORD*>(bits);
@@ -121,47 +121,65 @@ int drawnWidth(HDC dc, const std::wstring& text) {
         DeleteObject(bitmap);
     if (memory)
         DeleteDC(memory);
-    return std::max(static_cast<int>(advance.cx), inked);
+    return inked;
 }
 
-// Whether `text` in the font selected into `dc` is drawn wider than `room`.
-// Its drawn width lies between its advances and the ink's reach past them,
-// so only a text that ends that near `room` is drawn to see: a wrapped label
-// asks this of every word.
-bool drawnWiderThan(HDC dc, const std::wstring& text, int room) {
+// How wide `text` is in the font selected into `dc` by its characters'
+// advances, and the ink of its last glyph where it reaches past its advance.
+int extentOf(HDC dc, std::wstring_view text) {
+    if (text.empty())
+        return 0;
     SIZE advance{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &advance);
-    if (advance.cx > room)
-        return true;
-    if (advance.cx + inkReach(dc) <= room)
-        return false;
-    return drawnWidth(dc, text) > room;
+    GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), 0, nullptr, nullptr,
+                          &advance);
+    const wchar_t last = text.back();
+    ABC widths{};
+    // A face of bitmaps has no such widths; its glyphs ink within their advances.
+    const bool known =
+        (last < 0xD800 || last > 0xDFFF) && GetCharABCWidthsW(dc, last, last, &widths);
+    return static_cast<int>(advance.cx) + (known ? std::max(0, -widths.abcC) : 0);
 }
 
-// `text` broken into lines that `widerThan` finds no wider than `room`, at
-// spaces only; a run of spaces where a line breaks is not shown, and a word
-// wider than `room` stands on a line of its own.
-template <typename Wider>
-std::vector<std::wstring> linesOf(const std::wstring& text, int room, Wider&& widerThan) {
+// How wide `text` is drawn in the font selected into `dc`, so that no label
+// cuts its last letters off.
+int drawnWidth(HDC dc, std::wstring_view text) {
+    const int extent = extentOf(dc, text);
+    return text.empty() ? 0 : std::max(extent, inkedWidth(dc, text, extent));
+}
+
+// Whether `text` is drawn wider than `room`: its ink lies within two average
+// characters of its extent, so only a text that ends that near `room` is
+// drawn to see, as a wrapped label asks this of every line it tries.
+bool drawnWiderThan(HDC dc, std::wstring_view text, int room) {
+    const int extent = extentOf(dc, text);
+    if (extent > room)
+        return true;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return extent + 2 * metrics.tmAveCharWidth > room && inkedWidth(dc, text, extent) > room;
+}
+
+// `text` broken at spaces into lines no wider than `room` in the font
+// selected into `dc`.
+std::vector<std::wstring> linesOf(HDC dc, const std::wstring& text, int room) {
+    const std::wstring_view whole(text);
+    // Only whether a line is wider than `room` counts.
+    const auto widthOf = [dc, whole, room](std::size_t from, std::size_t to) {
+        return drawnWiderThan(dc, whole.substr(from, to - from), room) ? room + 1.0 : 0.0;
+    };
     std::vector<std::wstring> lines;
-    std::wstring line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t word = text.find_first_not_of(L' ', at);
-        if (word == std::wstring::npos)
-            break;
-        const std::size_t end = std::min(text.find(L' ', word), text.size());
-        const std::wstring longer = line + text.substr(at, end - at);
-        if (!line.empty() && widerThan(longer, room)) {
-            lines.push_back(line);
-            line = text.substr(word, end - word);
-        } else {
-            line = longer;
-        }
-        at = end;
-    }
-    lines.push_back(line);
+    for (const captions::LineRange line : captions::linesBrokenAtSpaces(whole, room, widthOf))
+        lines.emplace_back(whole.substr(line.from, line.to - line.from));
     return lines;
+}
+
+// How many lines a label `height` pixels high shows: a row counts as shown
+// when most of it is, as a descender may be cut.
+std::size_t rowsIn(int height, HDC dc) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const LONG lineHeight = std::max(1L, metrics.tmHeight);
+    return static_cast<std::size_t>(std::max(1L, (height + lineHeight / 2) / lineHeight));
 }
 
 // What `memory` holds for `key`, worked out by `work` when it holds nothing
@@ -194,16 +212,8 @@ TLabel::Layout TLabel::workOutLayout() const {
         return shown;
     const MeasuringDc measuring(FontHandle());
     const HDC dc = measuring.get();
-    const auto widerThan = [dc](const std::wstring& piece, int room) {
-        return drawnWiderThan(dc, piece, room);
-    };
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    std::vector<std::wstring> lines = linesOf(shown.text, shown.width, widerThan);
-    // A row counts as shown when most of it is: a descender may be cut.
-    const LONG lineHeight = std::max(1L, metrics.tmHeight);
-    const auto rows =
-        static_cast<std::size_t>(std::max(1L, (Scaled(Height()) + lineHeight / 2) / lineHeight));
+    std::vector<std::wstring> lines = linesOf(dc, shown.text, shown.width);
+    const std::size_t rows = rowsIn(Scaled(Height()), dc);
     if (!autoSize_ && lines.size() > rows) {
         // The fewest lines come at the text's own width; the narrowest width
         // that gives no more lines than the rows is found between.
@@ -211,15 +221,24 @@ TLabel::Layout TLabel::workOutLayout() const {
         int wide = std::max(shown.width, drawnWidth(dc, shown.text));
         while (narrow + 1 < wide) {
             const int middle = narrow + (wide - narrow) / 2;
-            (linesOf(shown.text, middle, widerThan).size() > rows ? narrow : wide) = middle;
+            (linesOf(dc, shown.text, middle).size() > rows ? narrow : wide) = middle;
         }
         shown.width = wide;
-        lines = linesOf(shown.text, wide, widerThan);
+        lines = linesOf(dc, shown.text, wide);
     }
     shown.text.clear();
     for (const std::wstring& line : lines)
         shown.text += (shown.text.empty() ? L"" : L"\r\n") + line;
     return shown;
+}
+
+bool TLabel::FitsDesignedPlace(HDC dc, int room) const {
+    const std::wstring text = win32::wide(caption_);
+    if (text.find_first_not_of(L' ') == std::wstring::npos)
+        return true;
+    if (!wordWrap_)
+        return !drawnWiderThan(dc, text, room);
+    return linesOf(dc, text, room).size() <= rowsIn(Height(), dc);
 }
 
 std::wstring TLabel::shownText() const {

@@ -37,6 +37,11 @@ public:
     // The caption as shown, its lines broken as WordWrap breaks them.
     std::wstring shownText() const;
 
+    // Whether the caption, in the font selected into `dc` at the design's
+    // scale, keeps to its designed place: on one line no wider than `room`,
+    // or wrapped within `room`, in no more lines than its designed height holds.
+    bool FitsDesignedPlace(HDC dc, int room) const;
+
 protected:
     HWND CreateWindowHandle(HWND parent, int id) override;
     RECT DeviceBounds() const override;

@@ -1,13 +1,16 @@
 // The rules by which INI text is read and changed, tried on bytes in memory.
 // The same rows run on Linux and on Windows.
 
+#include "ByteSearch.h"
 #include "IniText.h"
 #include "Rows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 using namespace std::string_literals;
 using testsupport::RowName;
@@ -324,5 +327,48 @@ TEST_P(StorableNamesAndValues, AreThoseThatReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StorableNamesAndValues, ::testing::ValuesIn(names), RowName());
+
+} // namespace
+
+namespace {
+
+// The engine's byte search, a word at a time, against the plain search of
+// each byte: at every place within and around a word's reach, at every
+// alignment, and among bytes with the high bit set, which its test of a
+// word's bytes would take for the one sought if it were wrong.
+TEST(FindByteWordAtATime, FindsTheFirstWithinItsRangeOnly) {
+    const std::string_view fillers[] = {
+        "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN",
+        "\x80\xFF\x7F\x81\xFE\x01\xC3\xA5\x80\xFF\x7F\x81\xFE\x01\xC3"
+        "\xA5\x80\xFF\x7F\x81\xFE\x01\xC3\xA5\x80\xFF\x7F\x81\xFE\x01"
+        "\xC3\xA5\x80\xFF\x7F\x81\xFE\x01\xC3\xA5\x80\xFF\x7F\x81"};
+    for (const std::string_view filler : fillers)
+        for (const char sought : {'\n', '\r', '[', '\0', '\x80'})
+            for (std::size_t at = 0; at <= 40; ++at) {
+                std::string text(filler);
+                text[at] = sought;
+                text[at + 3] = sought; // a second one, never the answer
+                for (std::size_t from = 0; from <= at + 1; from += 3)
+                    for (const std::size_t to : {at, at + 1, text.size(), text.size() + 5}) {
+                        std::size_t expected = std::string_view::npos;
+                        for (std::size_t i = from; i < std::min(to, text.size()); ++i)
+                            if (text[i] == sought) {
+                                expected = i;
+                                break;
+                            }
+                        ASSERT_EQ(ini::findByteWordAtATime(text, sought, from, to), expected)
+                            << "sought " << int(sought) << " placed at " << at << ", from " << from
+                            << " to " << to;
+                    }
+            }
+}
+
+TEST(FindByteWordAtATime, NothingToSearch) {
+    EXPECT_EQ(ini::findByteWordAtATime("", '\n', 0, 0), std::string_view::npos);
+    EXPECT_EQ(ini::findByteWordAtATime("a\nb", '\n', 3, 3), std::string_view::npos);
+    EXPECT_EQ(ini::findByteWordAtATime("a\nb", '\n', 5, 2), std::string_view::npos);
+    EXPECT_EQ(ini::findByteWordAtATime("a\nb", '\n', 0, 1), std::string_view::npos);
+    EXPECT_EQ(ini::findByteWordAtATime("a\nb", '\n', 0, 2), 1u);
+}
 
 } // namespace

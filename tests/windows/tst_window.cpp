@@ -654,6 +654,106 @@ TEST_F(WindowTest, WindowShape) {
     EXPECT_EQ(windowText(form->Button1->Handle()), "Change...");
 }
 
+// How far right the ink of a label's text reaches, line by line, drawn in
+// the label's font, and how far down: measured on the drawn pixels, as the
+// user sees them, not from the font's advances.
+SIZE inkOf(HFONT font, const std::wstring& text) {
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HGDIOBJ oldFont = SelectObject(memory, font);
+    RECT needed{0, 0, 0, 0};
+    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_NOPREFIX);
+    const int width = needed.right + 100;
+    const int height = needed.bottom + 20;
+    BITMAPINFO image{};
+    image.bmiHeader.biSize = sizeof image.bmiHeader;
+    image.bmiHeader.biWidth = width;
+    image.bmiHeader.biHeight = -height;
+    image.bmiHeader.biPlanes = 1;
+    image.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &image, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &all, DT_NOPREFIX);
+    GdiFlush();
+    SIZE ink{0, 0};
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                ink.cx = std::max<LONG>(ink.cx, x + 1);
+                ink.cy = std::max<LONG>(ink.cy, y + 1);
+            }
+    SelectObject(memory, oldBitmap);
+    SelectObject(memory, oldFont);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+SIZE inkOf(const TLabel& label) {
+    const HWND window = label.Handle();
+    return inkOf(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)),
+                 win32::wide(windowText(window)));
+}
+
+// Whatever face the system stands in for Tahoma, every designed text keeps to
+// its designed place, judged by its drawn ink: the texts are drawn at the
+// designed size where it fits, and smaller only where a one-line text's ink
+// at the designed size would run past its room. scripts/wine-stand-in-face.sh
+// runs this test once more in a prefix without Tahoma, where the face found
+// is wider.
+TEST_F(WindowTest, EveryDesignedTextKeepsToItsDesignedRoom) {
+    modals_.answerNextDialog(Modals::cancel());
+    auto form = startWindow();
+    const auto fontOf = [](const TControl* control) {
+        return reinterpret_cast<HFONT>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
+    };
+    const auto faceOf = [](HFONT font) {
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, font);
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return win32::utf8(face);
+    };
+    if (std::getenv("TOLVANE_STAND_IN_FACE")) {
+        ASSERT_NE(faceOf(fontOf(form->Label4)), "Tahoma") << "this prefix has Tahoma after all";
+    }
+    bool fitsAtTheDesignedSize = true;
+    for (const windowrows::DesignedRoom& room : windowrows::designedRooms) {
+        const auto* label = dynamic_cast<const TLabel*>(form->FindControl(room.label));
+        ASSERT_NE(label, nullptr) << room.label;
+        const RECT place = placeOf(label->Handle());
+        const SIZE ink = inkOf(*label);
+        EXPECT_LE(place.left + ink.cx, form->Scaled(room.right))
+            << room.label << " runs past its room";
+        if (label->WordWrap()) {
+            EXPECT_LE(place.top + ink.cy, form->Scaled(room.bottom)) << room.label;
+            continue;
+        }
+        LOGFONTW designed{};
+        GetObjectW(fontOf(label), sizeof designed, &designed);
+        designed.lfHeight = -form->Scaled(windowrows::designedTextPixels);
+        const HFONT atTheDesignedSize = CreateFontIndirectW(&designed);
+        const SIZE designedInk = inkOf(atTheDesignedSize, win32::wide(label->Caption()));
+        DeleteObject(atTheDesignedSize);
+        if (form->Scaled(label->Left()) + designedInk.cx > form->Scaled(room.right))
+            fitsAtTheDesignedSize = false;
+    }
+    LOGFONTW used{};
+    GetObjectW(fontOf(form->Label4), sizeof used, &used);
+    EXPECT_EQ(used.lfHeight == -form->Scaled(windowrows::designedTextPixels), fitsAtTheDesignedSize)
+        << "the texts are drawn " << -used.lfHeight << " pixels high";
+}
+
 class ControlPlace : public WindowTest,
                      public ::testing::WithParamInterface<windowrows::DesignedControl> {};
 
@@ -667,41 +767,50 @@ TEST_P(ControlPlace, StandsWhereDesigned) {
     ASSERT_NE(control->Handle(), nullptr);
     RECT expected{form->Scaled(row.left), form->Scaled(row.top), form->Scaled(row.left + row.width),
                   form->Scaled(row.top + row.height)};
-    // An auto-sized label whose caption needs more room in the font used here
-    // than in the designed one grows to hold it: as wide as the system
-    // measures its text, never narrower than designed. Label3's caption is
-    // set at run time.
-    if (const auto* label = dynamic_cast<const TLabel*>(control); label && label->AutoSize()) {
-        const HDC dc = GetDC(label->Handle());
-        const HGDIOBJ old = SelectObject(
-            dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)));
-        const std::wstring caption = win32::wide(windowText(label->Handle()));
-        SIZE text{};
-        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
-        SelectObject(dc, old);
-        ReleaseDC(label->Handle(), dc);
-        if (!label->WordWrap())
-            expected.right = std::max(expected.right, expected.left + text.cx);
-        expected.bottom = std::max(expected.bottom, expected.top + text.cy);
-    }
-    // A wrapped label of fixed size is as wide as designed, or as its widest
-    // line where a face wider than the designed one needs that to show the
-    // designed lines whole.
+    // A label holds the whole ink of its text, measured on the drawn pixels
+    // where the label measures the font's advances. An auto-sized label
+    // whose caption needs more room in the font used here than in the
+    // designed one grows to hold it, wider than its ink by less than two
+    // average characters (a closing " :" inks less than it advances) and
+    // never narrower than designed, and as high as its lines; a
+    // wrapped label of fixed size widens the same way where a face wider than
+    // the designed one needs that to show the designed lines whole. Label3's
+    // caption is set at run time.
     if (const auto* label = dynamic_cast<const TLabel*>(control);
-        label && !label->AutoSize() && label->WordWrap()) {
+        label && (label->AutoSize() || label->WordWrap())) {
+        const SIZE ink = inkOf(*label);
+        const RECT shown = placeOf(control->Handle());
+        const LONG width = shown.right - shown.left;
+        const LONG designedWidth = expected.right - expected.left;
+        EXPECT_GE(width, ink.cx) << row.name << " cuts its text";
+        EXPECT_GE(shown.bottom - shown.top, ink.cy) << row.name << " cuts its text";
         const HDC dc = GetDC(label->Handle());
         const HGDIOBJ old = SelectObject(
             dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label->Handle(), WM_GETFONT, 0, 0)));
-        const std::wstring shown = label->shownText();
-        for (std::size_t at = 0; at <= shown.size();) {
-            const std::size_t end = std::min(shown.find(L"\r\n", at), shown.size());
-            SIZE line{};
-            GetTextExtentPoint32W(dc, shown.c_str() + at, static_cast<int>(end - at), &line);
-            expected.right = std::max(expected.right, expected.left + line.cx);
-            at = end + 2;
-        }
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);
         ReleaseDC(label->Handle(), dc);
+        if (label->AutoSize() && label->WordWrap()) {
+            EXPECT_EQ(width, designedWidth) << row.name << " keeps its width";
+        } else if (label->WordWrap()) {
+            // Its advances may end past its ink, by 15 of 215 pixels in Wine's
+            // Tahoma: it keeps within the bevel that holds it.
+            EXPECT_GE(width, designedWidth);
+            const auto* bevel = form->FindControl("Bevel2");
+            EXPECT_LE(shown.right, form->Scaled(bevel->Left() + bevel->Width()));
+        } else {
+            EXPECT_GE(width, designedWidth);
+            EXPECT_LT(width, std::max(designedWidth + 1, ink.cx + 2 * metrics.tmAveCharWidth))
+                << row.name << " is wider than its ink needs";
+        }
+        if (label->AutoSize()) {
+            const std::string text = windowText(label->Handle());
+            const auto lines = 1 + std::count(text.begin(), text.end(), '\n');
+            expected.bottom = std::max(expected.bottom,
+                                       expected.top + static_cast<LONG>(lines) * metrics.tmHeight);
+        }
+        expected.right = expected.left + width;
     }
     // A closed combo box is as high as designed where the system lets it be
     // so; Wine holds it to what its font needs, as a box of its own shows.
@@ -921,52 +1030,6 @@ TEST_F(WindowTest, LabelsDrawInTheSystemsColoursOfADarkHighContrastScheme) {
         EXPECT_TRUE(colours.inkStandsOut) << label->Name() << "'s text does not show";
     }
     EXPECT_EQ(labels, 9);
-}
-
-// How far right the ink of a label's text reaches, line by line, drawn in
-// the label's font, and how far down: measured on the drawn pixels, as the
-// user sees them, not from the font's advances.
-SIZE inkOf(const TLabel& label) {
-    const HWND window = label.Handle();
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    const std::wstring text = win32::wide(windowText(window));
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ oldFont = SelectObject(memory, font);
-    RECT needed{0, 0, 0, 0};
-    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &needed,
-              DT_CALCRECT | DT_NOPREFIX);
-    const int width = needed.right + 100;
-    const int height = needed.bottom + 20;
-    BITMAPINFO image{};
-    image.bmiHeader.biSize = sizeof image.bmiHeader;
-    image.bmiHeader.biWidth = width;
-    image.bmiHeader.biHeight = -height;
-    image.bmiHeader.biPlanes = 1;
-    image.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(screen, &image, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    RECT all{0, 0, width, height};
-    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetTextColor(memory, RGB(0, 0, 0));
-    SetBkMode(memory, TRANSPARENT);
-    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &all, DT_NOPREFIX);
-    GdiFlush();
-    SIZE ink{0, 0};
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
-                ink.cx = std::max<LONG>(ink.cx, x + 1);
-                ink.cy = std::max<LONG>(ink.cy, y + 1);
-            }
-    SelectObject(memory, oldBitmap);
-    SelectObject(memory, oldFont);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return ink;
 }
 
 // Moved to a screen of another scale, every label holds the whole of its

@@ -41,6 +41,24 @@ inline constexpr DesignedControl designedControls[] = {
     {"DriveComboBox1", 16, 336, 145, 19},
 };
 
+// Where each designed text must end, in pixels of the design, whatever face
+// stands in for the designed one: at the next control on its row, at the
+// bevel that holds it or at the window's edge; a wrapped one also within its
+// designed height. Label3's caption is set at run time.
+struct DesignedRoom {
+    std::string_view label;
+    int right;
+    int bottom; // for a wrapped label
+};
+
+inline constexpr DesignedRoom designedRooms[] = {
+    {"Label1", 155, 0}, {"Label2", 337, 97}, {"Label4", 503, 0}, {"Label5", 497, 0},
+    {"Label6", 497, 0}, {"Label7", 497, 0},  {"Label8", 497, 0}, {"Label10", 497, 353},
+};
+
+// The pixel height of the design's text, Tahoma at 8 points and 96 dots per inch.
+inline constexpr int designedTextPixels = 11;
+
 inline constexpr int clientWidth = 503;
 inline constexpr int clientHeight = 363;
 
