@@ -55,10 +55,10 @@ public:
 
     Line at(std::size_t begin) {
         if (!lookedForLineFeed_ || nextLineFeed_ < begin) {
-            nextLineFeed_ = findByteWordAtATime(file_, '\n', begin, file_.size());
+            nextLineFeed_ = findByte(file_, '\n', begin, file_.size());
             lookedForLineFeed_ = true;
         }
-        std::size_t end = findByteWordAtATime(file_, '\r', begin, nextLineFeed_);
+        std::size_t end = findByte(file_, '\r', begin, nextLineFeed_);
         if (end == std::string_view::npos)
             end = nextLineFeed_ == std::string_view::npos ? file_.size() : nextLineFeed_;
         std::size_t next = end;
@@ -148,7 +148,7 @@ struct Place {
 // counts only where blanks alone stand between it and its line's start.
 std::size_t nextHeaderStart(std::string_view file, std::size_t firstLine, std::size_t from) {
     for (std::size_t at = from;
-         (at = findByteWordAtATime(file, '[', at, file.size())) != std::string_view::npos; ++at) {
+         (at = findByte(file, '[', at, file.size())) != std::string_view::npos; ++at) {
         std::size_t begin = at;
         while (begin > firstLine && isBlank(file[begin - 1]))
             --begin;
@@ -269,7 +269,7 @@ bool isStorableKeyName(std::string_view key) {
 }
 
 bool holdsNulBytes(std::string_view text) {
-    return findByteWordAtATime(text, '\0', 0, text.size()) != std::string_view::npos;
+    return findByte(text, '\0', 0, text.size()) != std::string_view::npos;
 }
 
 bool isUtf16(std::string_view text) {
