@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,6 +234,7 @@ private slots:
     void nothingSelectedInstallsNothing();
     void enterInTheListInstallsNothing();
     void browsingMovesTheFileListAndTheCurrentDirectory();
+    void aFolderLinkedIntoAPrefixInstallsByItsDrive();
     void dialogStartsInTheFolderLastOpened();
     void windowShape();
     void everyDesignedTextKeepsToItsDesignedRoom_data();
@@ -605,6 +607,47 @@ void MainWindowTest::browsingMovesTheFileListAndTheCurrentDirectory() {
     QCOMPARE(form->FilterComboBox1->count(), 1);
     QCOMPARE(form->FilterComboBox1->currentText(), "Icon Libraries (*.icl)");
     QCOMPARE(form->FileListBox1->Mask(), "*.icl");
+}
+
+// A folder outside a prefix that has no z:, linked into its drive_c, as a
+// user meets it: opened with a double-click in the folder list, its icon
+// library double-clicked in the file list. The file manager reaches it
+// through the link only, so that is the path written.
+void MainWindowTest::aFolderLinkedIntoAPrefixInstallsByItsDrive() {
+    QDir root(folder_->path());
+    QVERIFY(root.mkpath("prefix/dosdevices"));
+    QVERIFY(root.mkpath("prefix/drive_c/windows"));
+    QVERIFY(root.mkpath("outside/icons"));
+    link("../drive_c", root.filePath("prefix/dosdevices/c:"));
+    link(root.filePath("outside/icons"), root.filePath("prefix/drive_c/linkicons"));
+    put(root.filePath("outside/icons/sym.icl"), "");
+    const QString wincmd = root.filePath("prefix/drive_c/windows/wincmd.ini");
+    put(wincmd, "[Configuration]\r\nIconLib=C:\\old.icl\r\n");
+    rememberWincmdIni(wincmd);
+    QDir::setCurrent(root.filePath("prefix/drive_c"));
+    auto form = startWindow();
+    QVERIFY(form);
+    TDirectoryListBox& folders = *form->DirectoryListBox1;
+    QSignalSpy read(&folders, &TDirectoryListBox::ReadingDone);
+    const std::string linked = nameOf(root.filePath("prefix/drive_c/linkicons"));
+    const auto rowOfLinked = [&] {
+        for (int row = 0; row < folders.model()->rowCount(); ++row)
+            if (folders.model()->index(row, 0).data(TDirectoryListBox::PathRole).toByteArray() ==
+                QByteArray::fromStdString(linked))
+                return row;
+        return -1;
+    };
+    QTRY_VERIFY(rowOfLinked() >= 0);
+    read.clear();
+
+    testsupport::doubleClickRow(folders, rowOfLinked());
+    QVERIFY(read.count() > 0 || read.wait(10000));
+    QCOMPARE(folders.Directory(), linked);
+    doubleClickEntry(*form, "sym.icl");
+
+    QTRY_COMPARE(modals_->messages().size(), std::size_t(1));
+    QCOMPARE(modals_->messages().at(0).text, "Icon library changed!");
+    QCOMPARE(contentsOf(wincmd), "[Configuration]\r\nIconLib=C:\\linkicons\\sym.icl\r\n");
 }
 
 void MainWindowTest::dialogStartsInTheFolderLastOpened() {
