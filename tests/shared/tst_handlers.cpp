@@ -433,10 +433,15 @@ TEST_F(HandlerTest, EveryEventRunsItsHandlerWithItsControlAsSender) {
     form.Button1->Click();
     form.FileListBox1->DblClick();
     EXPECT_EQ(senders, (std::vector<TObject*>{form.Button1, form.FileListBox1}));
-    // The bound handlers are the window's own: "Change..." runs the dialog.
+    // The bound handlers are the window's own: "Change..." runs the dialog,
+    // the double-click installs the selected library.
     layer().script.dialogAnswers = {cancel};
     click(form.Button1);
     EXPECT_EQ(layer().record.dialogRuns.size(), 1u);
+    form.FileListBox1->select(redIcl);
+    dblClick(form.FileListBox1);
+    EXPECT_EQ(installedIconLib(oldWincmd), redIcl);
+    EXPECT_EQ(layer().record.shown, (std::vector<Shown>{{Box::Message, "Icon library changed!"}}));
 }
 
 } // namespace
