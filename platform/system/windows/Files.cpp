@@ -838,8 +838,8 @@ std::optional<Failure> LockedFile::replace(std::span<const std::string_view> pie
     // lose, and is two renames through a temporary file that a kill between
     // them leaves missing: there one rename replaces the file.
     const bool systemReplaces = state.read && systemCalls().replacementKeepsTheFile();
-    const bool cleared = !state.read || removeLeftovers(state.path);
-    if (systemReplaces && !cleared)
+    // Only the system's replacement leaves a backup or a whole draft behind.
+    if (systemReplaces && !removeLeftovers(state.path))
         return rewriteInPlace(state, pieces);
     auto draft = writeDraft(state.path, pieces, attributes & keptAttributes);
     if (const NoDraft* none = std::get_if<NoDraft>(&draft)) {
