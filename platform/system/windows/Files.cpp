@@ -392,7 +392,8 @@ public:
     // and release it are asked, which its security grants every writer of
     // the session, elevated or not.
     bool make(const std::wstring& path) {
-        TurnSecurity security;
+        // Made once: the session's logon SID is the process's for its life.
+        static TurnSecurity security;
         mutex_ = Handle(::CreateMutexExW(security.attributes(), turnNameOf(path).c_str(),
                                          CREATE_MUTEX_INITIAL_OWNER,
                                          SYNCHRONIZE | MUTEX_MODIFY_STATE));
