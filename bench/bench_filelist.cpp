@@ -93,7 +93,8 @@ void fileListBoxSetDirectory(benchmark::State& state) {
     if (list.Count() != iconLibraryCount)
         state.SkipWithError("the list does not hold every icon library");
 }
-BENCHMARK(fileListBoxSetDirectory)->Unit(benchmark::kMillisecond);
+// The list reads on a thread of its own: the process's time counts it.
+BENCHMARK(fileListBoxSetDirectory)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void readdirWithSuffixTest(benchmark::State& state) {
     std::size_t kept = 0;
@@ -105,7 +106,7 @@ void readdirWithSuffixTest(benchmark::State& state) {
     if (kept != iconLibraryCount)
         state.SkipWithError("the baseline does not find every icon library");
 }
-BENCHMARK(readdirWithSuffixTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(readdirWithSuffixTest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 
