@@ -14,7 +14,6 @@
 #include "windows/WholeAnswer.h"
 #include "windows/WideNames.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include <windows.h>
@@ -22,22 +21,7 @@
 namespace filemanager {
 namespace {
 
-// `path` in the form that lifts MAX_PATH from the system's path functions.
-std::wstring extendedFormOf(const std::wstring& path) {
-    if (path.starts_with(L"\\\\?\\"))
-        return path;
-    if (path.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
-}
 
-std::wstring withoutExtendedForm(const std::wstring& path) {
-    if (path.starts_with(L"\\\\?\\UNC\\"))
-        return L"\\\\" + path.substr(8);
-    if (path.starts_with(L"\\\\?\\"))
-        return path.substr(4);
-    return path;
-}
 
 // The 8.3 name the volume keeps for `path`, or nothing: a volume may keep
 // none, and then the system hands back the long name. Only past MAX_PATH is
@@ -46,15 +30,20 @@ std::optional<std::string> shortPathOf(const std::string& path) {
     const auto wide = sys::windows::wideNameOf(path);
     if (!wide)
         return std::nullopt;
-    std::wstring longPath = extendedFormOf(*wide);
-    std::ranges::replace(longPath, L'/', L'\\');
+    // The extended form takes a path as it stands: it is made full first.
+    const std::wstring full = sys::windows::wholeAnswer([&](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(wide->c_str(), size, buffer, nullptr);
+    });
+    if (full.empty())
+        return std::nullopt;
+    const std::wstring longPath = sys::windows::extendedFormOf(full);
     const auto& shortPathName = sys::windows::systemCalls().shortPathName;
     const std::wstring shortPath = sys::windows::wholeAnswer([&](wchar_t* buffer, DWORD size) {
         return shortPathName(longPath.c_str(), buffer, size);
     });
     if (shortPath.empty())
         return std::nullopt;
-    return sys::windows::utf8NameOf(withoutExtendedForm(shortPath));
+    return sys::windows::utf8NameOf(sys::windows::withoutExtendedForm(shortPath));
 }
 
 } // namespace

@@ -50,13 +50,6 @@ bool isFile(const std::string& path) {
     return sys::exists(path) && !sys::isFolder(path);
 }
 
-std::wstring withoutExtendedForm(const std::wstring& path) {
-    if (path.starts_with(L"\\\\?\\UNC\\"))
-        return L"\\\\" + path.substr(8);
-    if (path.starts_with(L"\\\\?\\"))
-        return path.substr(4);
-    return path;
-}
 
 // The path the system finally reaches `path` by, through SUBST drives,
 // junctions and 8.3 spellings, which Windows maps to the copy from; for a
@@ -81,7 +74,7 @@ std::string finalPathOf(const std::string& path) {
         return fullPathOf(path);
     if (missing)
         final += wide->substr(wide->find_last_of(L'\\'));
-    return sys::windows::utf8NameOf(withoutExtendedForm(final));
+    return sys::windows::utf8NameOf(sys::windows::withoutExtendedForm(final));
 }
 
 // What the system calls the account of `sid`: "DOMAIN\name", else the SID.

@@ -288,10 +288,7 @@ std::wstring backupOf(const std::wstring& path) {
 // hash and its end. "Local\" is the user's session, where any user may make
 // an object (Wine has the same namespaces, in its server's table).
 std::wstring turnNameOf(std::wstring path) {
-    if (path.starts_with(L"\\\\?\\UNC\\"))
-        path = L"\\\\" + path.substr(8);
-    else if (path.starts_with(L"\\\\?\\"))
-        path = path.substr(4);
+    path = windows::withoutExtendedForm(path);
     std::wstring folded(path.size(), L'\0');
     if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path.c_str(),
                         static_cast<int>(path.size()), folded.data(),

@@ -23,4 +23,20 @@ std::optional<std::wstring> wideNameOf(std::string_view utf8) {
     return wide;
 }
 
+std::wstring extendedFormOf(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\"))
+        return path;
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+std::wstring withoutExtendedForm(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\"))
+        return path.substr(4);
+    return path;
+}
+
 } // namespace sys::windows

@@ -13,4 +13,9 @@ namespace sys::windows {
 // Nothing when `utf8` is not valid UTF-8 or holds a NUL, which no file name can.
 std::optional<std::wstring> wideNameOf(std::string_view utf8);
 
+// A full path in the form that lifts MAX_PATH from the system's path
+// functions ("\\?\C:\x", "\\?\UNC\server\share\x"), and back.
+std::wstring extendedFormOf(const std::wstring& path);
+std::wstring withoutExtendedForm(const std::wstring& path);
+
 } // namespace sys::windows
