@@ -6,12 +6,8 @@
 
 #include <string>
 
-// A line of text. With AutoSize on (the default) it takes the size of its
-// caption when the window is loaded and each time the caption changes,
-// growing past its window's edge rather than cutting the text; a caption cut
-// at the edge shows whole as the label's tooltip. With WordWrap on, lines
-// break at spaces only, never inside a word such as "Double-click". A bold
-// caption looks bold at any scale factor, with or without a bold face.
+// A line of text on QLabel: its size, its breaks at spaces and the tooltip
+// of a cut caption follow the rules both toolkits share (CaptionLayout).
 class TLabel : public QLabel, public TObject {
     Q_OBJECT
 

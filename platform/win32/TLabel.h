@@ -6,16 +6,8 @@
 #include <string>
 #include <utility>
 
-// A line of text. With AutoSize on (the default) it is as large as its
-// caption needs, and never smaller than the design: a long caption runs past
-// its window's edge rather than being cut. With WordWrap on, lines break at
-// spaces only; a wrapped label grows downwards with AutoSize, and without it
-// grows wider where its height would otherwise cut lines off. A transparent
-// label shows what lies behind it (a bevel). Its text has the system's colour
-// for text on a window's face, in every colour scheme. A caption that runs
-// past its window's edge, as a long path does, shows whole as a tooltip. A
-// label that an earlier one on its row has grown into (a wider face, another
-// scale) starts a space after that one's text ends.
+// A line of text, drawn by the window itself so that it keeps to the
+// design's place at every scale and face (CaptionLayout holds the rules).
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm& owner)
