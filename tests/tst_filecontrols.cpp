@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1178,6 +1180,53 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(listed(fileList), (QStringList{"a.icl", "new.icl"}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), path("shown")),
                                   QStringList{"sub"}, 10000);
+    }
+
+    // A file system mounted on the folder shown, or unmounted from it,
+    // changes nothing its watches see: the mount table's notice reads the
+    // folder again. The kernel gives that notice as POLLPRI on the mount
+    // table; a test may mount nothing, so a socket's urgent byte raises the
+    // same condition, and the reading finds what a mount would have shown.
+    void aChangeOfTheMountTableReadsTheFolderAgain() {
+        QVERIFY(makeFolder(path("shown")));
+        QVERIFY(makeFolder(path("shown/beneath")));
+        int ends[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        folders.followMounts(std::make_unique<sys::posix::MountNotice>(ends[1]));
+        const auto mounted = std::make_shared<std::atomic<bool>>(false);
+        const browser::Reader system = browser::systemReader();
+        folders.Core().setReader(
+            {.folder =
+                 [mounted, read = system.folder, mountPoint = path("shown")](
+                     const std::string& folder, const std::optional<filenames::FileMask>& mask) {
+                     filenames::FolderListing listing = read(folder, mask);
+                     if (*mounted && folder == mountPoint)
+                         listing.subfolders = {"on the disk"};
+                     return listing;
+                 },
+             .files = system.files},
+            browser::readingBound);
+        QVERIFY(folders.setDirectory(path("shown")));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QCOMPARE(subfolderNames(*folders.model(), path("shown")), QStringList{"beneath"});
+
+        *mounted = true;
+        QCOMPARE(::send(ends[0], "m", 1, MSG_OOB), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), path("shown")),
+                                  QStringList{"on the disk"}, 10000);
+        char urgent = 0;
+        QCOMPARE(::recv(ends[1], &urgent, 1, MSG_OOB), 1);
+
+        // Unmounted again: the folder beneath shows once more.
+        *mounted = false;
+        QCOMPARE(::send(ends[0], "u", 1, MSG_OOB), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), path("shown")),
+                                  QStringList{"beneath"}, 10000);
+        QCOMPARE(::recv(ends[1], &urgent, 1, MSG_OOB), 1);
+        folders.followMounts(nullptr);
+        ::close(ends[0]);
     }
 
     void aBurstOfChangesIsReadOnce() {
