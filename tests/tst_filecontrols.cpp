@@ -492,6 +492,55 @@ private slots:
         QVERIFY(list->grab().toImage() != unfocused);
     }
 
+    // The folder list's highlighted row carries the system's focus
+    // rectangle while the list has the keyboard focus, and only then: read
+    // back from the row's edge, drawn in another colour than the row's own.
+    void theFolderListShowsItsFocus() {
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(::chdir(root().c_str()) == 0);
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        auto* folders = new TDirectoryListBox(&window);
+        folders->setGeometry(0, 30, 145, 209);
+        window.resize(145, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        folders->finishReading();
+        before->setFocus(Qt::OtherFocusReason);
+        const QModelIndex current = folders->currentIndex();
+        QVERIFY(current.isValid());
+        // As much of it as is in view: the list scrolls sideways to the name.
+        const QRect row = folders->visualRect(current) & folders->viewport()->rect();
+        // The highlight's own colour, as its corner shows it without the focus.
+        const QRgb fill = folders->viewport()->grab().toImage().pixel(row.left() + 2, row.top());
+        // Pixels of the row's edge, top and bottom, in another colour.
+        const auto edgeMarks = [&] {
+            const QImage drawn = folders->viewport()->grab().toImage();
+            int marks = 0;
+            for (int x = row.left() + 2; x < row.right() - 2; ++x)
+                for (const int y : {row.top(), row.bottom()})
+                    marks += drawn.pixel(x, y) != fill;
+            return marks;
+        };
+        QCOMPARE(edgeMarks(), 0);
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(folders->hasFocus());
+        QCOMPARE(folders->currentIndex(), current);
+        QVERIFY2(edgeMarks() > row.width() / 2, "no focus rectangle on the highlighted row");
+
+        // The folder read again, its rows shown anew, the mark stays.
+        QSignalSpy read(folders, &TDirectoryListBox::ReadingDone);
+        folders->Core().followDisk();
+        QVERIFY(read.wait(10000));
+        QVERIFY(folders->hasFocus());
+        QVERIFY2(edgeMarks() > row.width() / 2, "the focus rectangle went with the reading");
+
+        QTest::keyClick(folders, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(before->hasFocus());
+        QCOMPARE(edgeMarks(), 0);
+    }
+
     void firstArrowKey_data() {
         QTest::addColumn<QString>("list"); // "files" or "folders"
         QTest::addColumn<int>("key");

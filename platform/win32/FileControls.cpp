@@ -193,6 +193,34 @@ void TCustomListBox::ShowRows(const std::vector<std::string>& rows) const {
     InvalidateRect(list, nullptr, TRUE);
 }
 
+bool TCustomListBox::ShowsFocus(const DRAWITEMSTRUCT& item) const {
+    if ((item.itemState & ODS_NOFOCUSRECT) != 0)
+        return false;
+    // Wine's list boxes neither keep the cues they are told of nor draw by them.
+    if (focusHidden_)
+        return !*focusHidden_;
+    return (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
+void TCustomListBox::CuesChanged(WPARAM change) {
+    if ((HIWORD(change) & UISF_HIDEFOCUS) == 0)
+        return;
+    switch (LOWORD(change)) {
+    case UIS_SET:
+        focusHidden_ = true;
+        break;
+    case UIS_CLEAR:
+        focusHidden_ = false;
+        break;
+    default:
+        // Decided by the last input, which the system knows.
+        focusHidden_.reset();
+        break;
+    }
+    if (Handle())
+        InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -320,7 +348,7 @@ std::string TFileListBox::FileName() const {
 void TFileListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT bounds = item.rcItem;
-    const bool showFocus = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    const bool showFocus = ShowsFocus(item);
     // An empty list, or the focus alone moving: the focus rectangle is
     // drawn by inverting, so drawing it again takes it away.
     if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
@@ -359,8 +387,11 @@ void TFileListBox::Command(WORD code) {
         SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
-bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT& result) {
+bool TFileListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
+    case WM_UPDATEUISTATE:
+        CuesChanged(wParam);
+        return false;
     case WM_PAINT:
         // Painted with the reading's line, rather than waited for, while the
         // linked folder list reads its files.
@@ -647,6 +678,9 @@ void TDirectoryListBox::Command(WORD code) {
 
 bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
+    case WM_UPDATEUISTATE:
+        CuesChanged(wParam);
+        return false;
     case WM_GETDLGCODE: {
         // Enter opens a folder here; the window's dialog keys leave it alone.
         const auto* key = reinterpret_cast<const MSG*>(lParam);
@@ -718,7 +752,7 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
 void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT bounds = item.rcItem;
-    const bool showFocus = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    const bool showFocus = ShowsFocus(item);
     // An empty list, or the focus alone moving: the focus rectangle is
     // drawn by inverting, so drawing it again takes it away.
     if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {

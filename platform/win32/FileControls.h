@@ -44,9 +44,20 @@ protected:
     int RowAt(LPARAM point) const;
     // Shows `rows` in place of all the list held, without a flicker.
     void ShowRows(const std::vector<std::string>& rows) const;
+    // Whether a row drawn with the focus shows the focus rectangle: as in the
+    // system's own lists, not while the window hides its focus cues
+    // (UISF_HIDEFOCUS, until the keyboard is first used).
+    bool ShowsFocus(const DRAWITEMSTRUCT& item) const;
+    // The window's cues change (WM_UPDATEUISTATE's wParam): the rows are
+    // drawn again, as the focus rectangle, drawn by inverting, cannot be
+    // taken away alone.
+    void CuesChanged(WPARAM change);
 
 private:
     int itemHeight_;
+    // Whether the focus cues are hidden, as the last change of them said;
+    // none before one came, when the list asks the system.
+    std::optional<bool> focusHidden_;
 };
 
 // Lists the ordinary files of one folder whose names match its mask: no

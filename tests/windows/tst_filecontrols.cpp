@@ -1087,6 +1087,72 @@ TEST_F(FileControls, FolderRowsDrawOpenAndClosedGlyphsAndTheSelection) {
     EXPECT_EQ(selected.glyph(GetSysColor(COLOR_HIGHLIGHT)), closed);
 }
 
+// The list as the system's list box paints it now, into a bitmap.
+DrawnRow paintedRow(const TControl& list, int row) {
+    RECT bounds{};
+    SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&bounds));
+    RECT client{};
+    GetClientRect(list.Handle(), &client);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(list.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    DrawnRow drawn;
+    drawn.width = std::min(bounds.right, client.right) - bounds.left;
+    drawn.height = bounds.bottom - bounds.top;
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.left + drawn.width; ++x)
+            drawn.pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return drawn;
+}
+
+// Pixels of a highlighted row's top and bottom edges in the highlight's
+// colour inverted: the dots of the focus rectangle, drawn by inverting.
+int focusMarks(const DrawnRow& row) {
+    const COLORREF inverted = GetSysColor(COLOR_HIGHLIGHT) ^ 0xFFFFFFu;
+    int marks = 0;
+    for (int x = 2; x < row.width - 2; ++x)
+        for (const int y : {0, row.height - 1})
+            marks += row.at(x, y) == inverted;
+    return marks;
+}
+
+// The folder list's highlighted row carries the system's focus rectangle
+// while the list has the keyboard focus, and, as the system's own lists,
+// not while the window hides focus cues (UISF_HIDEFOCUS, until the keyboard
+// is used); read back from what the list box paints.
+TEST_F(FileControls, TheFolderListShowsItsFocusAsTheSystemsListsDo) {
+    ASSERT_TRUE(make({"sub\\"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const HWND window = browser->Handle();
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    SetForegroundWindow(window);
+    const int row = folders.ItemIndex();
+    ASSERT_GE(row, 0);
+    SetFocus(browser->FileList->Handle());
+    EXPECT_EQ(focusMarks(paintedRow(folders, row)), 0) << "a focus mark without the focus";
+
+    SetFocus(folders.Handle());
+    ASSERT_EQ(GetFocus(), folders.Handle());
+    const DrawnRow focused = paintedRow(folders, row);
+    EXPECT_GT(focusMarks(focused), focused.width / 2) << "no focus rectangle on the row";
+
+    // The window's change of its cues reaches each control as WM_UPDATEUISTATE.
+    SendMessageW(folders.Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    EXPECT_EQ(focusMarks(paintedRow(folders, row)), 0) << "the focus shown while cues are hidden";
+
+    SendMessageW(folders.Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    EXPECT_GT(focusMarks(paintedRow(folders, row)), focused.width / 2);
+    ShowWindow(window, SW_HIDE);
+}
+
 // ---------------------------------------------------------------------------
 // The filter and the drives
 
