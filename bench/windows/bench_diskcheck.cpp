@@ -50,14 +50,16 @@ int main() {
     wchar_t temporary[MAX_PATH + 1];
     if (::GetTempPathW(MAX_PATH + 1, temporary) == 0)
         fail("finding the temporary folder");
-    const std::filesystem::path parent = std::filesystem::path(temporary) /
-                                         (L"bench_diskcheck." + std::to_wstring(::GetCurrentProcessId()));
+    const std::filesystem::path parent =
+        std::filesystem::path(temporary) /
+        (L"bench_diskcheck." + std::to_wstring(::GetCurrentProcessId()));
     const std::filesystem::path shown = parent / L"Set1";
     std::error_code left;
     std::filesystem::remove_all(parent, left);
     std::filesystem::create_directories(shown / L"sub");
     for (int i = 0; i < 200; ++i) {
-        const std::wstring name = (shown / (L"icons-" + std::to_wstring(i) + (i % 2 ? L".icl" : L".dat"))).wstring();
+        const std::wstring name =
+            (shown / (L"icons-" + std::to_wstring(i) + (i % 2 ? L".icl" : L".dat"))).wstring();
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
@@ -82,9 +84,8 @@ int main() {
                 sum += data.ftLastWriteTime.dwLowDateTime;
             }
         }));
-        readings.push_back(microsecondsEach([&] {
-            sum += static_cast<long long>(reader.folder(shownName, mask).files.size());
-        }));
+        readings.push_back(microsecondsEach(
+            [&] { sum += static_cast<long long>(reader.folder(shownName, mask).files.size()); }));
         notifications.push_back(microsecondsEach([&] {
             for (const std::wstring& folder : folders) {
                 const HANDLE change = ::FindFirstChangeNotificationW(

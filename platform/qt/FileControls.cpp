@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileSystemWatcher>
-#include <QSocketNotifier>
 #include <QIcon>
 #include <QIconEngine>
 #include <QKeyEvent>
@@ -25,6 +24,7 @@
 #include <QPolygonF>
 #include <QScrollBar>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QStylePainter>
 #include <QStyledItemDelegate>

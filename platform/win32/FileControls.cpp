@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cwchar>
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -445,9 +445,9 @@ std::optional<std::int64_t> lastWriteTime(const std::string& folder) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!sys::windows::systemCalls().fileAttributes(win32::wide(folder).c_str(), &data))
         return std::nullopt;
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime)
-                                      << 32) |
-                                     data.ftLastWriteTime.dwLowDateTime);
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime);
 }
 
 } // namespace
@@ -493,9 +493,10 @@ public:
         if (handle_ != INVALID_HANDLE_VALUE)
             return;
         // Shares everything, as Explorer's own handles do.
-        handle_ = sys::windows::systemCalls().createFile(
-            root_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+        handle_ = sys::windows::systemCalls().createFile(root_.c_str(), FILE_READ_ATTRIBUTES,
+                                                         FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                             FILE_SHARE_DELETE,
+                                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     }
 
     void letGo() {

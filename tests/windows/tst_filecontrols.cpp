@@ -9,8 +9,8 @@
 #include "Rows.h"
 #include "TApplication.h"
 #include "TForm.h"
-#include "TitledApplication.h"
 #include "TestFiles.h"
+#include "TitledApplication.h"
 #include "windows/SystemCalls.h"
 #include "windows/Volumes.h"
 
@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -852,8 +852,9 @@ TEST_F(FileControls, ADiskToBeRemovedIsLetGoAndFollowedAgainWhenItStays) {
     EXPECT_TRUE(runMessagesUntil([&] { return subfolderNames(folders) == Names{"new"}; }))
         << "the list did not read the disk again";
     ASSERT_TRUE(make({"Icons\\Set1\\newer\\"}));
-    EXPECT_TRUE(runMessagesUntil([&] { return subfolderNames(folders) == (Names{"new", "newer"}); }))
-        << "the list no longer follows the disk";
+    EXPECT_TRUE(runMessagesUntil([&] {
+        return subfolderNames(folders) == (Names{"new", "newer"});
+    })) << "the list no longer follows the disk";
 
     // The removal done, nothing of the disk is held.
     EXPECT_EQ(system.deliver(DBT_DEVICEQUERYREMOVE), 1);
