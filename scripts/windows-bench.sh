@@ -35,6 +35,9 @@ trap '"$WINESERVER" -k 2>/dev/null || true; [[ -z ${wine_xvfb:-} ]] || kill "$wi
 bash "$(dirname "$0")/make-bench-folder.sh" "$listed"
 "$WINELOADER" "$benchmarks/bench_filelist.exe" 'C:\tolvane-bench-filelist'
 echo
+echo "== $(basename "$build"): bench_diskcheck"
+"$WINELOADER" "$benchmarks/bench_diskcheck.exe"
+echo
 echo "== $(basename "$build"): bench_startup"
 "$WINELOADER" "$benchmarks/bench_startup.exe" "$build/tolvane.exe" \
   "$benchmarks/bare_window.exe" "$benchmarks/plain_window.exe" 31 "$icons"

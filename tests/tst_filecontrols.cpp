@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -488,6 +490,55 @@ private slots:
         QVERIFY(list->hasFocus());
         QCOMPARE(list->Count(), 0);
         QVERIFY(list->grab().toImage() != unfocused);
+    }
+
+    // The folder list's highlighted row carries the system's focus
+    // rectangle while the list has the keyboard focus, and only then: read
+    // back from the row's edge, drawn in another colour than the row's own.
+    void theFolderListShowsItsFocus() {
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(::chdir(root().c_str()) == 0);
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        auto* folders = new TDirectoryListBox(&window);
+        folders->setGeometry(0, 30, 145, 209);
+        window.resize(145, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        folders->finishReading();
+        before->setFocus(Qt::OtherFocusReason);
+        const QModelIndex current = folders->currentIndex();
+        QVERIFY(current.isValid());
+        // As much of it as is in view: the list scrolls sideways to the name.
+        const QRect row = folders->visualRect(current) & folders->viewport()->rect();
+        // The highlight's own colour, as its corner shows it without the focus.
+        const QRgb fill = folders->viewport()->grab().toImage().pixel(row.left() + 2, row.top());
+        // Pixels of the row's edge, top and bottom, in another colour.
+        const auto edgeMarks = [&] {
+            const QImage drawn = folders->viewport()->grab().toImage();
+            int marks = 0;
+            for (int x = row.left() + 2; x < row.right() - 2; ++x)
+                for (const int y : {row.top(), row.bottom()})
+                    marks += drawn.pixel(x, y) != fill;
+            return marks;
+        };
+        QCOMPARE(edgeMarks(), 0);
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(folders->hasFocus());
+        QCOMPARE(folders->currentIndex(), current);
+        QVERIFY2(edgeMarks() > row.width() / 2, "no focus rectangle on the highlighted row");
+
+        // The folder read again, its rows shown anew, the mark stays.
+        QSignalSpy read(folders, &TDirectoryListBox::ReadingDone);
+        folders->Core().followDisk();
+        QVERIFY(read.wait(10000));
+        QVERIFY(folders->hasFocus());
+        QVERIFY2(edgeMarks() > row.width() / 2, "the focus rectangle went with the reading");
+
+        QTest::keyClick(folders, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(before->hasFocus());
+        QCOMPARE(edgeMarks(), 0);
     }
 
     void firstArrowKey_data() {
@@ -1178,6 +1229,53 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(listed(fileList), (QStringList{"a.icl", "new.icl"}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), path("shown")),
                                   QStringList{"sub"}, 10000);
+    }
+
+    // A file system mounted on the folder shown, or unmounted from it,
+    // changes nothing its watches see: the mount table's notice reads the
+    // folder again. The kernel gives that notice as POLLPRI on the mount
+    // table; a test may mount nothing, so a socket's urgent byte raises the
+    // same condition, and the reading finds what a mount would have shown.
+    void aChangeOfTheMountTableReadsTheFolderAgain() {
+        QVERIFY(makeFolder(path("shown")));
+        QVERIFY(makeFolder(path("shown/beneath")));
+        int ends[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        Shown<TDirectoryListBox> shown;
+        TDirectoryListBox& folders = *shown.control;
+        folders.followMounts(std::make_unique<sys::posix::MountNotice>(ends[1]));
+        const auto mounted = std::make_shared<std::atomic<bool>>(false);
+        const browser::Reader system = browser::systemReader();
+        folders.Core().setReader(
+            {.folder =
+                 [mounted, read = system.folder, mountPoint = path("shown")](
+                     const std::string& folder, const std::optional<filenames::FileMask>& mask) {
+                     filenames::FolderListing listing = read(folder, mask);
+                     if (*mounted && folder == mountPoint)
+                         listing.subfolders = {"on the disk"};
+                     return listing;
+                 },
+             .files = system.files},
+            browser::readingBound);
+        QVERIFY(folders.setDirectory(path("shown")));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QCOMPARE(subfolderNames(*folders.model(), path("shown")), QStringList{"beneath"});
+
+        *mounted = true;
+        QCOMPARE(::send(ends[0], "m", 1, MSG_OOB), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), path("shown")),
+                                  QStringList{"on the disk"}, 10000);
+        char urgent = 0;
+        QCOMPARE(::recv(ends[1], &urgent, 1, MSG_OOB), 1);
+
+        // Unmounted again: the folder beneath shows once more.
+        *mounted = false;
+        QCOMPARE(::send(ends[0], "u", 1, MSG_OOB), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(subfolderNames(*folders.model(), path("shown")),
+                                  QStringList{"beneath"}, 10000);
+        QCOMPARE(::recv(ends[1], &urgent, 1, MSG_OOB), 1);
+        folders.followMounts(nullptr);
+        ::close(ends[0]);
     }
 
     void aBurstOfChangesIsReadOnce() {

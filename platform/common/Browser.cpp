@@ -314,8 +314,30 @@ void FolderList::followDisk() {
     read(Purpose::follow, {directory_});
 }
 
+bool FolderList::checkDisk() {
+    if (!writeTime_ || reading() || !started_ || stale_)
+        return false;
+    std::vector<std::optional<std::int64_t>> now = writeTimesOf(directory_);
+    if (now == written_)
+        return false;
+    followDisk();
+    return true;
+}
+
+std::vector<std::optional<std::int64_t>> FolderList::writeTimesOf(const std::string& folder) const {
+    std::vector<std::optional<std::int64_t>> times;
+    if (writeTime_)
+        for (const std::string& watched : foldersToWatch(folder))
+            times.push_back(writeTime_(watched));
+    return times;
+}
+
 void FolderList::read(Purpose purpose, std::vector<std::string> folders) {
     purpose_ = purpose;
+    // Taken before the reading, so that a change while it goes on is read
+    // again after it.
+    writtenFolder_ = folders.front();
+    writtenBeforeReading_ = writeTimesOf(writtenFolder_);
     std::optional<filenames::FileMask> mask;
     if (files_)
         mask.emplace(files_->mask());
@@ -430,6 +452,7 @@ void FolderList::show(FolderListing listing, bool handFiles) {
                    kept == rows_.end() ? directoryRow_ : static_cast<int>(kept - rows_.begin()),
                    scrolled);
     sys::setWorkingFolder(directory_);
+    written_ = directory_ == writtenFolder_ ? writtenBeforeReading_ : writeTimesOf(directory_);
     view_.watch(foldersToWatch(directory_));
     if (handFiles)
         files_->showFiles(directory_, std::move(listing.files));

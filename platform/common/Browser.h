@@ -11,6 +11,7 @@
 #include "FolderReading.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,10 @@ public:
 protected:
     ~FolderListView() = default;
 };
+
+// When a folder was last written, in the system's own units; none when it
+// cannot be told (the folder gone).
+using WriteTime = std::function<std::optional<std::int64_t>(const std::string& folder)>;
 
 class FolderList;
 
@@ -194,6 +199,12 @@ public:
     void visit(std::vector<std::string> folders);
     // Reads the folder shown again after a change on the disk.
     void followDisk();
+    // Tells changes by the last-write times of the folder shown and its
+    // parent, asked when checkDisk() is called: no handle is held in them.
+    void setWriteTime(WriteTime writeTime) { writeTime_ = std::move(writeTime); }
+    // Reads the folder shown again when either time differs from the one it
+    // had before the folder was last read; whether it does.
+    bool checkDisk();
 
     bool reading() const { return reading_.pending(); }
     void takeReading();
@@ -219,11 +230,18 @@ private:
     void goBack();
     void moveTo(const std::string& folder);
     void settled();
+    std::vector<std::optional<std::int64_t>> writeTimesOf(const std::string& folder) const;
 
     FolderListView& view_;
     Wake wake_;
     Reader reader_;
     std::chrono::milliseconds bound_;
+    WriteTime writeTime_;
+    // The last-write times of the folder shown and its parent, as they were
+    // before its reading; those of the folder being read, and which it is.
+    std::vector<std::optional<std::int64_t>> written_;
+    std::vector<std::optional<std::int64_t>> writtenBeforeReading_;
+    std::string writtenFolder_;
     std::string directory_;
     std::vector<FolderRow> rows_;
     int directoryRow_ = -1;

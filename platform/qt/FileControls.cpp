@@ -24,6 +24,7 @@
 #include <QPolygonF>
 #include <QScrollBar>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -392,11 +393,15 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
             settle_->start();
     });
     connect(settle_, &QTimer::timeout, this, [this] { core_.followDisk(); });
+    followMounts(std::make_unique<sys::posix::MountNotice>());
     core_.onMoved = [this](const std::string& folder) { emit DirectoryChanged(folder); };
     core_.onSettled = [this] { emit ReadingDone(); };
 }
 
-TDirectoryListBox::~TDirectoryListBox() = default;
+TDirectoryListBox::~TDirectoryListBox() {
+    // Before the mount table it follows is closed.
+    delete mountNotifier_;
+}
 
 void TDirectoryListBox::setItemHeight(int height) {
     rememberItemHeight(height);
@@ -513,6 +518,28 @@ void TDirectoryListBox::watchNow() {
     // toolkit cannot carry) is still shown, read again whenever it is opened.
     if (!folders.isEmpty())
         watcher_->addPaths(folders);
+}
+
+void TDirectoryListBox::followMounts(std::unique_ptr<sys::posix::MountNotice> notice) {
+    delete mountNotifier_;
+    mountNotifier_ = nullptr;
+    mounts_ = std::move(notice);
+    // Without the mount table the inotify watches still follow the disk.
+    if (!mounts_ || mounts_->descriptor() < 0)
+        return;
+    mountNotifier_ = new QSocketNotifier(mounts_->descriptor(), QSocketNotifier::Exception, this);
+    connect(mountNotifier_, &QSocketNotifier::activated, this, &TDirectoryListBox::mountsChanged);
+}
+
+void TDirectoryListBox::mountsChanged() {
+    // A watch stays on the folder it was set on, now beneath the mount or
+    // gone with it: the folders are watched again as they are now.
+    const QStringList watched = watcher_->directories();
+    if (!watched.isEmpty()) {
+        watcher_->removePaths(watched);
+        watchNow();
+    }
+    core_.followDisk();
 }
 
 namespace {

@@ -9,17 +9,20 @@
 #include "TCustomListBox.h"
 #include "TForm.h"
 #include "TObject.h"
+#include "posix/MountTable.h"
 
 #include <QComboBox>
 #include <QPointer>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QFileSystemWatcher;
+class QSocketNotifier;
 class QTimer;
 class FileNameModel;
 class FolderModel;
@@ -98,7 +101,10 @@ private:
 // is reported and the lists go back. The process's current directory stays
 // at "/", so that the folder shown can be renamed and its disk unmounted.
 // The lists follow the disk through inotify watches on the folder shown and
-// its parent, set once the list has first been painted.
+// its parent, set once the list has first been painted, and the mount table:
+// a file system mounted on the folder shown, or unmounted from under it,
+// changes no watched folder, so each change of the mount table reads the
+// folder again and watches it anew.
 class TDirectoryListBox : public TCustomListBox,
                           public TLinkedControl,
                           public TObject,
@@ -135,6 +141,9 @@ public:
     void linksResolved() override;
 
     browser::FolderList& Core() { return core_; }
+    // Follows the mount table by `notice` in place of the process's own;
+    // none to stop.
+    void followMounts(std::unique_ptr<sys::posix::MountNotice> notice);
 
 signals:
     void DirectoryChanged(const std::string& folder);
@@ -158,6 +167,7 @@ private:
 
     void openItem(const QModelIndex& index);
     void watchNow();
+    void mountsChanged();
     // Watching costs the system a mark on every name of the folder: a list
     // on its way to the screen is painted first and watches after.
     void watchAfterPainting();
@@ -166,6 +176,8 @@ private:
     FolderModel* model_;
     RowDelegate* delegate_;
     QFileSystemWatcher* watcher_;
+    std::unique_ptr<sys::posix::MountNotice> mounts_;
+    QSocketNotifier* mountNotifier_ = nullptr;
     // Gathers a burst of changes into one reading.
     QTimer* settle_;
     std::vector<std::string> watched_;

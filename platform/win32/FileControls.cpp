@@ -8,6 +8,7 @@
 #include "TApplication.h"
 #include "TForm.h"
 #include "WideText.h"
+#include "windows/SystemCalls.h"
 #include "windows/Volumes.h"
 
 #include <dbt.h>
@@ -16,10 +17,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cwchar>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,13 +34,10 @@ constexpr int glyphGrid = glyphs::folderGlyphGrid;
 // A drop-down list opens this many rows deep before it scrolls.
 constexpr int droppedRows = 8;
 
-// Posted by a folder list's watch when the folder shown has changed.
+// Posted by a folder list to itself when its disk has stayed, or gone.
 constexpr UINT folderChanged = WM_APP + 0x7410;
 // Posted by a list's reading in the background to the list, once read.
 constexpr UINT listingRead = WM_APP + 0x7412;
-// How long a change on the disk waits for the changes that follow it, so
-// that a burst of them costs a few readings of the folder, not one each.
-constexpr DWORD settleMilliseconds = 200;
 
 // "C:\" gives "C:".
 std::wstring driveOf(const std::string& root) {
@@ -194,6 +193,34 @@ void TCustomListBox::ShowRows(const std::vector<std::string>& rows) const {
     InvalidateRect(list, nullptr, TRUE);
 }
 
+bool TCustomListBox::ShowsFocus(const DRAWITEMSTRUCT& item) const {
+    if ((item.itemState & ODS_NOFOCUSRECT) != 0)
+        return false;
+    // Wine's list boxes neither keep the cues they are told of nor draw by them.
+    if (focusHidden_)
+        return !*focusHidden_;
+    return (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
+void TCustomListBox::CuesChanged(WPARAM change) {
+    if ((HIWORD(change) & UISF_HIDEFOCUS) == 0)
+        return;
+    switch (LOWORD(change)) {
+    case UIS_SET:
+        focusHidden_ = true;
+        break;
+    case UIS_CLEAR:
+        focusHidden_ = false;
+        break;
+    default:
+        // Decided by the last input, which the system knows.
+        focusHidden_.reset();
+        break;
+    }
+    if (Handle())
+        InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -321,7 +348,7 @@ std::string TFileListBox::FileName() const {
 void TFileListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT bounds = item.rcItem;
-    const bool showFocus = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    const bool showFocus = ShowsFocus(item);
     // An empty list, or the focus alone moving: the focus rectangle is
     // drawn by inverting, so drawing it again takes it away.
     if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
@@ -360,8 +387,11 @@ void TFileListBox::Command(WORD code) {
         SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
-bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESULT& result) {
+bool TFileListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
+    case WM_UPDATEUISTATE:
+        CuesChanged(wParam);
+        return false;
     case WM_PAINT:
         // Painted with the reading's line, rather than waited for, while the
         // linked folder list reads its files.
@@ -391,102 +421,102 @@ bool TFileListBox::Message(UINT message, WPARAM /*wParam*/, LPARAM lParam, LRESU
 
 // ---------------------------------------------------------------------------
 
-// Watches folders on a thread of its own, and posts folderChanged to the
-// list once, when a name in one of them comes, goes or changes its
-// attributes: the list's thread never waits. The change first lets the burst
-// it starts settle, so that a copy of a thousand files costs a few readings;
-// the list then lets go of the watch and makes a new one for the next change.
+namespace {
+
+// How often the list compares the last-write times of the folder shown and
+// its parent, while its window is not minimized; each look costs two
+// questions of the file system and holds no handle.
+constexpr UINT diskCheckTimer = 0x7D02;
+constexpr UINT diskCheckPeriod = 1500;
+
+// The root of the volume that holds `folder`: the drive's ("D:\"), or the
+// folder a volume is mounted in; the drive's when the system cannot tell.
+std::wstring volumeRootOf(const std::string& folder) {
+    const std::wstring wide = win32::wide(folder);
+    std::wstring root(wide.size() + 2, L'\0');
+    if (!GetVolumePathNameW(wide.c_str(), root.data(), static_cast<DWORD>(root.size())))
+        return win32::wide(paths::rootOf(folder));
+    root.resize(std::wcslen(root.c_str()));
+    return root;
+}
+
+// When a folder was last written, asked without keeping a handle in it.
+std::optional<std::int64_t> lastWriteTime(const std::string& folder) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!sys::windows::systemCalls().fileAttributes(win32::wide(folder).c_str(), &data))
+        return std::nullopt;
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime);
+}
+
+} // namespace
+
+// The one handle the list holds on a disk that can be removed, and the
+// registration by which the system tells it of the disk's removal. It lies
+// on the root of the volume, beneath no folder the user may rename: NTFS
+// refuses to rename a folder while any handle beneath it is open. The
+// folders shown are followed by their last-write times, with no handle.
 //
-// The system's change handles share reading, writing and deleting, as
-// Explorer's own do: a folder watched can be renamed or deleted, and it holds
-// its disk no more than an Explorer window showing it. A folder deleted goes
-// only once the last handle on it closes, which is why the list lets go of
-// the watch before it reads the folder again. And as Explorer does, the
-// watch asks to be told when the disk of the first folder is to be removed
-// (a USB stick ejected safely), so that the list can let go of it then.
-class TDirectoryListBox::Watch {
+// As the system's documentation asks, the handle is let go of when the
+// disk is to be removed and taken again when the removal fails; the
+// registration lives on until the removal is complete, as the notices of
+// the removal's outcome reach only a live registration.
+class TDirectoryListBox::DiskHold {
 public:
-    Watch(HWND list, const std::vector<std::string>& folders)
-        : list_(list)
-        , stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-        if (!folders.empty())
-            askForRemoval(folders.front());
-        for (const std::string& folder : folders) {
-            const HANDLE change = FindFirstChangeNotificationW(win32::wide(folder).c_str(), FALSE,
-                                                               FILE_NOTIFY_CHANGE_FILE_NAME |
-                                                                   FILE_NOTIFY_CHANGE_DIR_NAME |
-                                                                   FILE_NOTIFY_CHANGE_ATTRIBUTES);
-            // A folder that cannot be watched is still shown, read again
-            // whenever it is opened.
-            if (change != INVALID_HANDLE_VALUE)
-                changes_.push_back(change);
-        }
-        if (!changes_.empty() && stop_)
-            thread_ = std::thread([this] { run(); });
+    DiskHold(HWND list, std::wstring root)
+        : root_(std::move(root)) {
+        hold();
+        if (handle_ != INVALID_HANDLE_VALUE)
+            registration_ = sys::windows::systemCalls().registerDeviceNotification(list, handle_);
+    }
+    DiskHold(const DiskHold&) = delete;
+    DiskHold& operator=(const DiskHold&) = delete;
+    ~DiskHold() {
+        if (registration_)
+            sys::windows::systemCalls().unregisterDeviceNotification(registration_);
+        letGo();
     }
 
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
+    const std::wstring& root() const { return root_; }
 
-    ~Watch() {
-        if (thread_.joinable()) {
-            SetEvent(stop_);
-            thread_.join();
-        }
-        for (const HANDLE change : changes_)
-            FindCloseChangeNotification(change);
-        if (removal_)
-            UnregisterDeviceNotification(removal_);
-        if (folder_ != INVALID_HANDLE_VALUE)
-            CloseHandle(folder_);
-        if (stop_)
-            CloseHandle(stop_);
+    // Whether a device notice is about this registration's disk.
+    bool concerns(LPARAM notice) const {
+        const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(notice);
+        if (!registration_ || !header || header->dbch_devicetype != DBT_DEVTYP_HANDLE)
+            return false;
+        return reinterpret_cast<const DEV_BROADCAST_HANDLE*>(header)->dbch_hdevnotify ==
+               registration_;
+    }
+
+    void hold() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            return;
+        // Shares everything, as Explorer's own handles do.
+        handle_ = sys::windows::systemCalls().createFile(root_.c_str(), FILE_READ_ATTRIBUTES,
+                                                         FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                             FILE_SHARE_DELETE,
+                                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    }
+
+    void letGo() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            sys::windows::systemCalls().closeHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
     }
 
 private:
-    // The system tells of a device's removal by a handle on it; this one,
-    // like the change handles, lets the folder be renamed or deleted. The
-    // volume the system runs from is never removed while it runs: asking
-    // there would cost a registration (under Wine a call to its
-    // plug-and-play service, and a thread to listen) and answer nothing.
-    void askForRemoval(const std::string& folder) {
-        if (sys::windows::onSystemVolume(folder))
-            return;
-        folder_ = CreateFileW(win32::wide(folder).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (folder_ == INVALID_HANDLE_VALUE)
-            return;
-        DEV_BROADCAST_HANDLE device{};
-        device.dbch_size = sizeof device;
-        device.dbch_devicetype = DBT_DEVTYP_HANDLE;
-        device.dbch_handle = folder_;
-        removal_ = RegisterDeviceNotificationW(list_, &device, DEVICE_NOTIFY_WINDOW_HANDLE);
-    }
-
-    void run() const {
-        std::vector<HANDLE> awaited{stop_};
-        awaited.insert(awaited.end(), changes_.begin(), changes_.end());
-        const auto count = static_cast<DWORD>(awaited.size());
-        const DWORD woken = WaitForMultipleObjects(count, awaited.data(), FALSE, INFINITE);
-        if (woken <= WAIT_OBJECT_0 || woken >= WAIT_OBJECT_0 + count)
-            return;
-        if (WaitForSingleObject(stop_, settleMilliseconds) == WAIT_TIMEOUT)
-            PostMessageW(list_, folderChanged, 0, 0);
-    }
-
-    HWND list_;
-    HANDLE stop_;
-    HANDLE folder_ = INVALID_HANDLE_VALUE;
-    HDEVNOTIFY removal_ = nullptr;
-    std::vector<HANDLE> changes_;
-    std::thread thread_;
+    std::wstring root_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    HDEVNOTIFY registration_ = nullptr;
 };
 
 TDirectoryListBox::TDirectoryListBox(TForm& owner)
     : TCustomListBox(owner, 16)
     , window_(std::make_shared<std::atomic<HWND>>(nullptr))
-    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder(), quietReader()) {}
+    , core_(*this, wakeOf(window_, listingRead), sys::workingFolder(), quietReader()) {
+    core_.setWriteTime(lastWriteTime);
+}
 
 TDirectoryListBox::~TDirectoryListBox() = default;
 
@@ -503,6 +533,8 @@ void TDirectoryListBox::setFileList(TFileListBox* fileList) {
 }
 
 void TDirectoryListBox::Loaded() {
+    if (Handle())
+        SetTimer(Handle(), diskCheckTimer, diskCheckPeriod, nullptr);
     core_.start();
     // No window to tell when the reading is done: it is shown now.
     if (!Handle())
@@ -613,18 +645,26 @@ void TDirectoryListBox::fitRowsSideways(int directoryRow) const {
 }
 
 void TDirectoryListBox::watch(const std::vector<std::string>& folders) {
-    if (watch_ && watched_ == folders)
+    if (folders.empty() || !Handle()) {
+        hold_.reset();
+        leaving_ = false;
         return;
-    watched_ = folders;
-    watchNow();
+    }
+    // The volume the system runs from is never removed while it runs: asking
+    // there would cost a registration (under Wine a call to its plug-and-play
+    // service, and a thread to listen) and answer nothing.
+    const std::wstring root = volumeRootOf(folders.front());
+    if (hold_ && hold_->root() == root)
+        return;
+    hold_.reset();
+    leaving_ = false;
+    if (!sys::windows::onSystemVolume(folders.front()))
+        hold_ = std::make_unique<DiskHold>(Handle(), root);
 }
 
-void TDirectoryListBox::watchNow() {
-    const HWND list = Handle();
-    // The old watch lets go of its folders before the new one takes hold.
-    watch_.reset();
-    if (list && !diskLeaving_ && !watched_.empty())
-        watch_ = std::make_unique<Watch>(list, watched_);
+void TDirectoryListBox::Activated() {
+    if (!leaving_)
+        core_.checkDisk();
 }
 
 void TDirectoryListBox::openRow(int index) {
@@ -639,6 +679,9 @@ void TDirectoryListBox::Command(WORD code) {
 
 bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
+    case WM_UPDATEUISTATE:
+        CuesChanged(wParam);
+        return false;
     case WM_GETDLGCODE: {
         // Enter opens a folder here; the window's dialog keys leave it alone.
         const auto* key = reinterpret_cast<const MSG*>(lParam);
@@ -667,21 +710,31 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
         result = 0;
         return true;
     case folderChanged:
-        // The watch lets go before the reading, so that a folder being
-        // deleted goes; the new one, made before the reading, misses no
-        // later change.
-        watchNow();
         core_.followDisk();
         result = 0;
         return true;
+    case WM_TIMER:
+        if (wParam != diskCheckTimer)
+            return false;
+        // A disk being removed is left alone; a minimized window waits for
+        // its activation.
+        if (!leaving_ && !IsIconic(GetAncestor(Handle(), GA_ROOT)))
+            core_.checkDisk();
+        result = 0;
+        return true;
     case WM_DEVICECHANGE:
-        // The disk of the folder shown is to be removed: the watch lets go of
-        // it, and the list reads again once the disk has gone, or stayed.
+        if (!hold_ || !hold_->concerns(lParam))
+            return false;
         if (wParam == DBT_DEVICEQUERYREMOVE) {
-            diskLeaving_ = true;
-            watch_.reset();
-        } else if (wParam == DBT_DEVICEQUERYREMOVEFAILED || wParam == DBT_DEVICEREMOVECOMPLETE) {
-            diskLeaving_ = false;
+            leaving_ = true;
+            hold_->letGo();
+        } else if (wParam == DBT_DEVICEQUERYREMOVEFAILED) {
+            leaving_ = false;
+            hold_->hold();
+            PostMessageW(Handle(), folderChanged, 0, 0);
+        } else if (wParam == DBT_DEVICEREMOVECOMPLETE || wParam == DBT_DEVICEREMOVEPENDING) {
+            leaving_ = false;
+            hold_.reset();
             PostMessageW(Handle(), folderChanged, 0, 0);
         } else {
             return false;
@@ -700,7 +753,7 @@ bool TDirectoryListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRES
 void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT bounds = item.rcItem;
-    const bool showFocus = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    const bool showFocus = ShowsFocus(item);
     // An empty list, or the focus alone moving: the focus rectangle is
     // drawn by inverting, so drawing it again takes it away.
     if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {

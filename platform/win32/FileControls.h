@@ -44,9 +44,20 @@ protected:
     int RowAt(LPARAM point) const;
     // Shows `rows` in place of all the list held, without a flicker.
     void ShowRows(const std::vector<std::string>& rows) const;
+    // Whether a row drawn with the focus shows the focus rectangle: as in the
+    // system's own lists, not while the window hides its focus cues
+    // (UISF_HIDEFOCUS, until the keyboard is first used).
+    bool ShowsFocus(const DRAWITEMSTRUCT& item) const;
+    // The window's cues change (WM_UPDATEUISTATE's wParam): the rows are
+    // drawn again, as the focus rectangle, drawn by inverting, cannot be
+    // taken away alone.
+    void CuesChanged(WPARAM change);
 
 private:
     int itemHeight_;
+    // Whether the focus cues are hidden, as the last change of them said;
+    // none before one came, when the list asks the system.
+    std::optional<bool> focusHidden_;
 };
 
 // Lists the ordinary files of one folder whose names match its mask: no
@@ -127,10 +138,13 @@ using TFolderRow = filenames::FolderRow;
 // disk ejected. The starting folder is the working folder, read once the
 // window is loaded, on a thread of its own; one reading serves both lists.
 //
-// The lists follow the disk: a thread waits on the system's change
-// notifications for the folder shown and its parent and posts to the list,
-// which reads the folder again. The list scrolls sideways, so that its own
-// folder's name is in view however deep the folder lies.
+// The lists follow the disk: when the window is activated, and every second
+// and a half while it is not minimized, the list compares the last-write
+// times of the folder shown and its parent and reads the folder again when
+// either moved. It holds no handle in or beneath any folder but the root of
+// the volume, where it asks to be told of the disk's removal. The list
+// scrolls sideways, so that its own folder's name is in view however deep
+// the folder lies.
 class TDirectoryListBox : public TCustomListBox, private browser::FolderListView {
 public:
     explicit TDirectoryListBox(TForm& owner);
@@ -157,6 +171,7 @@ public:
     browser::FolderList& Core() { return core_; }
 
     void Loaded() override;
+    void Activated() override;
     void Rescale() override;
     void Command(WORD code) override;
     void DrawItem(const DRAWITEMSTRUCT& item) override;
@@ -166,7 +181,7 @@ protected:
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    class Watch;
+    class DiskHold;
 
     void showRows(const std::vector<TFolderRow>& rows, int directoryRow, int highlighted,
                   std::optional<browser::Scroll> kept) override;
@@ -177,15 +192,13 @@ private:
     void report(const std::string& folder, int error) override;
 
     void openRow(int index);
-    void watchNow();
     // Lets the list scroll as wide as its widest row, and scrolls so that
     // the name of its own folder, row `directoryRow`, is in view.
     void fitRowsSideways(int directoryRow) const;
 
-    std::unique_ptr<Watch> watch_;
-    std::vector<std::string> watched_;
-    // The disk of the folder shown is being removed: nothing is watched on it.
-    bool diskLeaving_ = false;
+    std::unique_ptr<DiskHold> hold_;
+    // The disk of the folder shown is being removed: it is not asked.
+    bool leaving_ = false;
     // The rows the system's list shows.
     std::vector<TFolderRow> shown_;
     int directoryRow_ = -1;

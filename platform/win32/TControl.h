@@ -65,6 +65,8 @@ public:
     void CreateHandle(int id);
     // Once every control of the window exists: links to other controls.
     virtual void Loaded() {}
+    // The form has been activated.
+    virtual void Activated() {}
     // Places the control and sets its font again at the window's present scale.
     virtual void Rescale();
     // A notification of the control to its window (WM_COMMAND).

@@ -383,6 +383,9 @@ LRESULT TForm::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(brush);
         break;
     case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            for (TControl* control : controls_)
+                control->Activated();
         // The focus comes back to the control that had it.
         if (LOWORD(wParam) == WA_INACTIVE) {
             focus_ = GetFocus();

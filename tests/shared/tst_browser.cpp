@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,8 @@ struct ScriptedFolder {
     int error = 0;
     // Answers only once the row lets it, if ever.
     bool late = false;
+    // Its last-write time: each change of its names moves it on.
+    int written = 0;
 };
 
 // The folders of the scripted disk, by their names below the test's folder
@@ -64,6 +67,10 @@ enum class Act {
     // The scripted disk changes: `what` is "folder/name"; a file added, or removed.
     addFile,
     removeFile,
+    // A file added that leaves its folder's last-write time as it was.
+    addFileQuietly,
+    // The lists compare the last-write times of the folder shown and its parent.
+    checkDisk,
     // The folder `what` goes, from the disk and from its parent's subfolders.
     removeFolder,
     // The user selects the file `what` of the file list.
@@ -74,6 +81,8 @@ enum class Act {
     settle,
     // The late folders answer at last.
     answerLate,
+    // A late folder has been read, and its answer waits.
+    lateRead,
     // The folder `what` answers late from now on.
     becomeLate,
     // Meanwhile: the lists are reading `what`, the file list holding nothing.
@@ -302,12 +311,25 @@ protected:
         };
     }
 
-    void changeFile(const std::string& what, bool add) {
+    // The last-write times of the scripted disk's folders.
+    browser::WriteTime writeTime() {
+        return [disk = disk_, this](const std::string& path) -> std::optional<std::int64_t> {
+            const std::lock_guard lock(disk->mutex);
+            const auto found = disk->folders.find(nameOf(path));
+            if (found == disk->folders.end())
+                return std::nullopt;
+            return found->second.written;
+        };
+    }
+
+    void changeFile(const std::string& what, bool add, bool seen = true) {
         const std::size_t slash = what.rfind('/');
         const std::string folder = slash == std::string::npos ? "" : what.substr(0, slash);
         const std::string file = slash == std::string::npos ? what : what.substr(slash + 1);
         const std::lock_guard lock(disk_->mutex);
         Names& files = disk_->folders[folder].files;
+        if (seen)
+            ++disk_->folders[folder].written;
         if (add)
             files.push_back(file);
         else
@@ -320,6 +342,7 @@ protected:
         const std::string parent = slash == std::string::npos ? "" : name.substr(0, slash);
         const std::lock_guard lock(disk_->mutex);
         disk_->folders.erase(name);
+        ++disk_->folders[parent].written;
         std::erase(disk_->folders[parent].subfolders, name.substr(slash + 1));
     }
 
@@ -344,6 +367,7 @@ TEST_P(Browser, ShowsWhatWasAskedLast) {
     browser::FileList files(fileView, loop.wake(), at(row.start), reader(), bound);
     browser::FolderList folders(folderView, loop.wake(), at(row.start), reader(), bound);
     folders.setFileList(&files);
+    folders.setWriteTime(writeTime());
     files.show();
     browser::Filter filter;
     filter.setFilter("Icon Libraries|*.icl|Texts|*.txt");
@@ -382,6 +406,12 @@ TEST_P(Browser, ShowsWhatWasAskedLast) {
         case Act::removeFile:
             changeFile(step.what, step.act == Act::addFile);
             break;
+        case Act::addFileQuietly:
+            changeFile(step.what, true, false);
+            break;
+        case Act::checkDisk:
+            folders.checkDisk();
+            break;
         case Act::removeFolder:
             removeFolder(step.what);
             break;
@@ -399,6 +429,9 @@ TEST_P(Browser, ShowsWhatWasAskedLast) {
             break;
         case Act::answerLate:
             disk_->gate.open();
+            break;
+        case Act::lateRead:
+            ASSERT_TRUE(disk_->gate.reached(10s));
             break;
         case Act::becomeLate: {
             const std::lock_guard lock(disk_->mutex);
@@ -613,6 +646,63 @@ INSTANTIATE_TEST_SUITE_P(
                    "a",
                    {},
                    {"one.icl", "two.icl"},
+                   {},
+                   ""},
+        BrowserRow{"a folder's last-write time moved on reads it again, the selection kept",
+                   plain,
+                   "a",
+                   {{Act::start},
+                    {Act::settle},
+                    {Act::select, "two.icl"},
+                    {Act::checkDisk},
+                    {Act::settle},
+                    {Act::addFile, "a/new.icl"},
+                    {Act::checkDisk},
+                    {Act::settle}},
+                   "a",
+                   {"inner"},
+                   {"new.icl", "one.icl", "two.icl"},
+                   {},
+                   "two.icl"},
+        BrowserRow{"last-write times as they were read nothing again",
+                   plain,
+                   "a",
+                   {{Act::start},
+                    {Act::settle},
+                    {Act::addFileQuietly, "a/new.icl"},
+                    {Act::checkDisk},
+                    {Act::settle}},
+                   "a",
+                   {"inner"},
+                   {"one.icl", "two.icl"},
+                   {},
+                   ""},
+        BrowserRow{"the folder shown gone is told by its parent's last-write time",
+                   plain,
+                   "a/inner",
+                   {{Act::start},
+                    {Act::settle},
+                    {Act::removeFolder, "a/inner"},
+                    {Act::checkDisk},
+                    {Act::settle}},
+                   "a",
+                   {},
+                   {"one.icl", "two.icl"},
+                   {},
+                   ""},
+        BrowserRow{"a change after the folder was read, before it is shown, is read again",
+                   with(plain, "a", lateA),
+                   "a",
+                   {{Act::start},
+                    {Act::lateRead},
+                    {Act::addFile, "a/new.icl"},
+                    {Act::answerLate},
+                    {Act::settle},
+                    {Act::checkDisk},
+                    {Act::settle}},
+                   "a",
+                   {"inner"},
+                   {"new.icl", "one.icl", "two.icl"},
                    {},
                    ""},
         BrowserRow{"the filter's chosen type lists its files alone",

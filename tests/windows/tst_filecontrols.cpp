@@ -9,8 +9,9 @@
 #include "Rows.h"
 #include "TApplication.h"
 #include "TForm.h"
-#include "TitledApplication.h"
 #include "TestFiles.h"
+#include "TitledApplication.h"
+#include "windows/SystemCalls.h"
 #include "windows/Volumes.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -717,29 +719,180 @@ TEST_F(FileControls, TheFolderShownCanBeRenamedWhileShown) {
     EXPECT_EQ(browser->FileList->Directory(), root_);
 }
 
+// The system as the browser's handles see it: every handle it opens through
+// the system layer, by name, and its registrations for a device's removal,
+// whose notices the test delivers as the system does, to a live one alone.
+class ScriptedRemoval {
+public:
+    ScriptedRemoval() {
+        auto& calls = sys::windows::systemCalls();
+        calls.createFile = [this, real = saved_.createFile](LPCWSTR name, DWORD access, DWORD share,
+                                                            DWORD disposition, DWORD attributes) {
+            const HANDLE handle = real(name, access, share, disposition, attributes);
+            opened.push_back(utf8(name));
+            if (handle != INVALID_HANDLE_VALUE)
+                open[handle] = utf8(name);
+            return handle;
+        };
+        calls.closeHandle = [this, real = saved_.closeHandle](HANDLE handle) {
+            open.erase(handle);
+            return real(handle);
+        };
+        calls.registerDeviceNotification = [this](HWND window, HANDLE handle) {
+            registrations.push_back({window, handle, true});
+            return reinterpret_cast<HDEVNOTIFY>(registrations.size());
+        };
+        calls.unregisterDeviceNotification = [this](HDEVNOTIFY registration) {
+            const auto index = reinterpret_cast<std::size_t>(registration);
+            if (index == 0 || index > registrations.size() || !registrations[index - 1].live)
+                return FALSE;
+            registrations[index - 1].live = false;
+            return TRUE;
+        };
+    }
+    ScriptedRemoval(const ScriptedRemoval&) = delete;
+    ScriptedRemoval& operator=(const ScriptedRemoval&) = delete;
+    ~ScriptedRemoval() { sys::windows::systemCalls() = saved_; }
+
+    // Sends `event` to each live registration's window, as the system
+    // does: how many took it.
+    int deliver(WPARAM event) {
+        int delivered = 0;
+        for (std::size_t index = 0; index < registrations.size(); ++index) {
+            const Registration& registration = registrations[index];
+            if (!registration.live)
+                continue;
+            DEV_BROADCAST_HANDLE device{};
+            device.dbch_size = sizeof device;
+            device.dbch_devicetype = DBT_DEVTYP_HANDLE;
+            device.dbch_handle = registration.handle;
+            device.dbch_hdevnotify = reinterpret_cast<HDEVNOTIFY>(index + 1);
+            if (SendMessageW(registration.window, WM_DEVICECHANGE, event,
+                             reinterpret_cast<LPARAM>(&device)) == TRUE)
+                ++delivered;
+        }
+        return delivered;
+    }
+
+    int live() const {
+        return static_cast<int>(std::ranges::count(registrations, true, &Registration::live));
+    }
+
+    // The names of the handles open now.
+    Names openNames() const {
+        Names names;
+        for (const auto& [handle, name] : open)
+            names.push_back(name);
+        return names;
+    }
+
+    struct Registration {
+        HWND window;
+        HANDLE handle;
+        bool live;
+    };
+    std::vector<Registration> registrations;
+    std::map<HANDLE, std::string> open;
+    Names opened;
+
+private:
+    sys::windows::SystemCalls saved_ = sys::windows::systemCalls();
+};
+
+// The test's folder reached through a drive that is not the system's, whose
+// disk could be removed: under Wine, Z: holds the Linux tree. None elsewhere.
+std::optional<std::string> onRemovableVolume(const std::wstring& folder) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return std::nullopt;
+    char* name = unixName(folder.c_str());
+    if (!name)
+        return std::nullopt;
+    std::string path = std::string("Z:") + name;
+    HeapFree(GetProcessHeap(), 0, name);
+    std::ranges::replace(path, '/', '\\');
+    if (sys::windows::onSystemVolume(path) || !sys::exists(path))
+        return std::nullopt;
+    return path;
+}
+
 // Asked whether its disk may go (a USB stick ejected safely), the list lets
-// go of the folder shown, as Explorer does, and reads again once it is gone.
-TEST_F(FileControls, TheFolderShownIsLetGoWhenItsDiskIsToBeRemoved) {
-    ASSERT_TRUE(make({"shown\\", "shown\\a.icl", "other\\"}));
+// go of its handle on the disk and keeps its registration, as the system's
+// documentation asks: a removal refused, it opens the handle again and goes
+// on following the disk; a removal done, it lets go of the registration,
+// and the next folder shown on a disk asks anew. Its one handle is on the
+// volume's root, beneath no folder the user may rename.
+TEST_F(FileControls, ADiskToBeRemovedIsLetGoAndFollowedAgainWhenItStays) {
+    ASSERT_TRUE(make({"Icons\\Set1\\", "Icons\\Set1\\a.icl", "other\\"}));
+    const std::optional<std::string> removable = onRemovableVolume(folder_.root());
+    if (!removable)
+        GTEST_SKIP() << "the test's folder is reached through no drive but the system's";
+    const std::string shown = *removable + "\\Icons\\Set1";
+    const std::string volumeRoot = paths::rootOf(shown);
+    ScriptedRemoval system;
     const auto browser = browse();
     TDirectoryListBox& folders = *browser->DirList;
-    ASSERT_TRUE(folders.setDirectory(path("shown")));
-    DEV_BROADCAST_HANDLE device{};
-    device.dbch_size = sizeof device;
-    device.dbch_devicetype = DBT_DEVTYP_HANDLE;
+    ASSERT_TRUE(folders.setDirectory(shown));
+    ASSERT_EQ(system.live(), 1);
+    EXPECT_EQ(system.registrations[0].window, folders.Handle());
+    EXPECT_EQ(system.openNames(), Names{volumeRoot});
+    EXPECT_EQ(system.open.begin()->first, system.registrations[0].handle);
 
-    EXPECT_EQ(SendMessageW(folders.Handle(), WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE,
-                           reinterpret_cast<LPARAM>(&device)),
-              TRUE);
-    // A folder removed goes once no handle is left on it: none of the list's is.
-    ASSERT_EQ(fs::remove_all(folder_.path("shown")), 2u);
-    EXPECT_FALSE(sys::exists(path("shown")));
+    EXPECT_EQ(system.deliver(DBT_DEVICEQUERYREMOVE), 1);
+    EXPECT_EQ(system.openNames(), Names{}) << "a handle holds the disk being removed";
+    EXPECT_EQ(system.live(), 1) << "the registration went with the handle";
 
-    SendMessageW(folders.Handle(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
-                 reinterpret_cast<LPARAM>(&device));
-    EXPECT_TRUE(runMessagesUntil([&] { return folders.Directory() == root_; }))
+    // The removal refused, the list holds the disk again and follows it.
+    EXPECT_EQ(system.deliver(DBT_DEVICEQUERYREMOVEFAILED), 1);
+    EXPECT_EQ(system.openNames(), Names{volumeRoot});
+    EXPECT_EQ(system.live(), 1);
+    ASSERT_TRUE(make({"Icons\\Set1\\new\\"}));
+    EXPECT_TRUE(runMessagesUntil([&] { return subfolderNames(folders) == Names{"new"}; }))
+        << "the list did not read the disk again";
+    ASSERT_TRUE(make({"Icons\\Set1\\newer\\"}));
+    EXPECT_TRUE(runMessagesUntil([&] {
+        return subfolderNames(folders) == (Names{"new", "newer"});
+    })) << "the list no longer follows the disk";
+
+    // The removal done, nothing of the disk is held.
+    EXPECT_EQ(system.deliver(DBT_DEVICEQUERYREMOVE), 1);
+    EXPECT_EQ(system.deliver(DBT_DEVICEREMOVECOMPLETE), 1);
+    EXPECT_EQ(system.live(), 0);
+    EXPECT_EQ(system.openNames(), Names{});
+
+    // The disk back, a folder shown on it is registered anew.
+    ASSERT_TRUE(folders.setDirectory(*removable + "\\other"));
+    EXPECT_EQ(system.live(), 1);
+    EXPECT_EQ(system.openNames(), Names{volumeRoot});
+    for (const std::string& name : system.opened)
+        EXPECT_EQ(name, volumeRoot) << "a handle beneath a folder the user may rename";
+}
+
+// No handle the browser holds lies beneath a folder the user may rename:
+// NTFS refuses to rename a folder while any handle beneath it is open.
+// Wine allows it, so the handles are counted where they are opened.
+TEST_F(FileControls, TheBrowserHoldsNoHandleBeneathTheFolderShownsAncestors) {
+    ASSERT_TRUE(make({"Icons\\Set1\\", "Icons\\Set1\\a.icl"}));
+    // Where it can be, on a drive whose disk could be removed, which is
+    // where the list holds a handle at all.
+    const std::string base = onRemovableVolume(folder_.root()).value_or(root_);
+    ScriptedRemoval system;
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    ASSERT_TRUE(folders.setDirectory(base + "\\Icons\\Set1"));
+    const std::string root = paths::rootOf(base);
+    for (const std::string& name : system.opened)
+        EXPECT_EQ(name, root) << "a handle beneath a folder the user may rename";
+    // The lists follow the disk still, and its renaming above them.
+    ASSERT_TRUE(make({"Icons\\Set1\\new\\"}));
+    EXPECT_TRUE(runMessagesUntil([&] { return subfolderNames(folders) == Names{"new"}; }));
+    ASSERT_TRUE(MoveFileW(wide(base + "\\Icons").c_str(), wide(base + "\\Renamed").c_str()));
+    EXPECT_TRUE(runMessagesUntil([&] { return folders.Directory() == base; }))
         << folders.Directory();
-    EXPECT_EQ(subfolderNames(folders), Names{"other"});
+    for (const std::string& name : system.opened)
+        EXPECT_EQ(name, root) << "a handle beneath a folder the user may rename";
 }
 
 // The list asks to be told of a disk's removal only where a disk can be
@@ -933,6 +1086,72 @@ TEST_F(FileControls, FolderRowsDrawOpenAndClosedGlyphsAndTheSelection) {
     const DrawnRow selected = drawRow(folders, depth, ODS_SELECTED);
     EXPECT_EQ(selected.at(selected.width - 2, 1), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(selected.glyph(GetSysColor(COLOR_HIGHLIGHT)), closed);
+}
+
+// The list as the system's list box paints it now, into a bitmap.
+DrawnRow paintedRow(const TControl& list, int row) {
+    RECT bounds{};
+    SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&bounds));
+    RECT client{};
+    GetClientRect(list.Handle(), &client);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(list.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    DrawnRow drawn;
+    drawn.width = std::min(bounds.right, client.right) - bounds.left;
+    drawn.height = bounds.bottom - bounds.top;
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.left + drawn.width; ++x)
+            drawn.pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return drawn;
+}
+
+// Pixels of a highlighted row's top and bottom edges in the highlight's
+// colour inverted: the dots of the focus rectangle, drawn by inverting.
+int focusMarks(const DrawnRow& row) {
+    const COLORREF inverted = GetSysColor(COLOR_HIGHLIGHT) ^ 0xFFFFFFu;
+    int marks = 0;
+    for (int x = 2; x < row.width - 2; ++x)
+        for (const int y : {0, row.height - 1})
+            marks += row.at(x, y) == inverted;
+    return marks;
+}
+
+// The folder list's highlighted row carries the system's focus rectangle
+// while the list has the keyboard focus, and, as the system's own lists,
+// not while the window hides focus cues (UISF_HIDEFOCUS, until the keyboard
+// is used); read back from what the list box paints.
+TEST_F(FileControls, TheFolderListShowsItsFocusAsTheSystemsListsDo) {
+    ASSERT_TRUE(make({"sub\\"}));
+    const auto browser = browse();
+    TDirectoryListBox& folders = *browser->DirList;
+    const HWND window = browser->Handle();
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    SetForegroundWindow(window);
+    const int row = folders.ItemIndex();
+    ASSERT_GE(row, 0);
+    SetFocus(browser->FileList->Handle());
+    EXPECT_EQ(focusMarks(paintedRow(folders, row)), 0) << "a focus mark without the focus";
+
+    SetFocus(folders.Handle());
+    ASSERT_EQ(GetFocus(), folders.Handle());
+    const DrawnRow focused = paintedRow(folders, row);
+    EXPECT_GT(focusMarks(focused), focused.width / 2) << "no focus rectangle on the row";
+
+    // The window's change of its cues reaches each control as WM_UPDATEUISTATE.
+    SendMessageW(folders.Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    EXPECT_EQ(focusMarks(paintedRow(folders, row)), 0) << "the focus shown while cues are hidden";
+
+    SendMessageW(folders.Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    EXPECT_GT(focusMarks(paintedRow(folders, row)), focused.width / 2);
+    ShowWindow(window, SW_HIDE);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace sys::posix {
 namespace {
 
@@ -86,6 +89,14 @@ std::vector<std::string> mountPointsFromMountInfo(std::string_view mountInfo) {
             roots.push_back(std::move(mountPoint));
     }
     return roots;
+}
+
+MountNotice::MountNotice()
+    : descriptor_(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+
+MountNotice::~MountNotice() {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
 }
 
 } // namespace sys::posix

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <dbt.h>
 #include <sddl.h>
 
 namespace sys::windows {
@@ -78,6 +79,21 @@ SystemCalls theSystemsCalls() {
                 return ::CreateFileW(name, access, share, nullptr, disposition, attributes,
                                      nullptr);
             },
+        .closeHandle = [](HANDLE handle) { return ::CloseHandle(handle); },
+        .fileAttributes =
+            [](LPCWSTR name, WIN32_FILE_ATTRIBUTE_DATA* data) {
+                return ::GetFileAttributesExW(name, GetFileExInfoStandard, data);
+            },
+        .registerDeviceNotification =
+            [](HWND window, HANDLE handle) {
+                DEV_BROADCAST_HANDLE device{};
+                device.dbch_size = sizeof device;
+                device.dbch_devicetype = DBT_DEVTYP_HANDLE;
+                device.dbch_handle = handle;
+                return ::RegisterDeviceNotificationW(window, &device, DEVICE_NOTIFY_WINDOW_HANDLE);
+            },
+        .unregisterDeviceNotification =
+            [](HDEVNOTIFY registration) { return ::UnregisterDeviceNotification(registration); },
         .deleteFile = [](LPCWSTR name) { return ::DeleteFileW(name); },
         .shortPathName = [](LPCWSTR longPath, LPWSTR shortPath,
                             DWORD size) { return ::GetShortPathNameW(longPath, shortPath, size); },

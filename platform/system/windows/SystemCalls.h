@@ -21,10 +21,19 @@ struct SystemCalls {
     std::function<bool()> replacementKeepsTheFile;
     // ReplaceFileW(replaced, replacement, backup, 0, nullptr, nullptr).
     std::function<BOOL(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup)> replaceFile;
-    // CreateFileW without security attributes or template, for the draft.
+    // CreateFileW without security attributes or template: the draft, and
+    // the handles the file browser holds (a folder's, with FILE_FLAG_BACKUP_SEMANTICS).
     std::function<HANDLE(LPCWSTR name, DWORD access, DWORD share, DWORD disposition,
                          DWORD attributes)>
         createFile;
+    std::function<BOOL(HANDLE handle)> closeHandle;
+    // GetFileAttributesExW(name, GetFileExInfoStandard, data): no handle is kept.
+    std::function<BOOL(LPCWSTR name, WIN32_FILE_ATTRIBUTE_DATA* data)> fileAttributes;
+    // RegisterDeviceNotificationW for a window, on a handle (DBT_DEVTYP_HANDLE):
+    // the system's notices of the device's removal reach the window while
+    // the registration lives.
+    std::function<HDEVNOTIFY(HWND window, HANDLE handle)> registerDeviceNotification;
+    std::function<BOOL(HDEVNOTIFY registration)> unregisterDeviceNotification;
     std::function<BOOL(LPCWSTR name)> deleteFile;
     std::function<DWORD(LPCWSTR longPath, LPWSTR shortPath, DWORD size)> shortPathName;
     std::function<UINT(LPCWSTR root)> driveType;
