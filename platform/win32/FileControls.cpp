@@ -141,7 +141,7 @@ void TCustomListBox::setItemHeight(int height) {
 int TCustomListBox::ItemIndex() const {
     if (!Handle())
         return -1;
-    return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0));
+    return ListBox_GetCurSel(Handle());
 }
 
 void TCustomListBox::Rescale() {
@@ -162,7 +162,7 @@ HWND TCustomListBox::MakeList(DWORD style, HWND parent, int id) {
 
 int TCustomListBox::RowAt(LPARAM point) const {
     const HWND list = Handle();
-    if (SendMessageW(list, LB_GETCOUNT, 0, 0) <= 0)
+    if (ListBox_GetCount(list) <= 0)
         return -1;
     // The answer is the nearest row; only its rectangle tells whether the
     // point lies on it or on the empty space below the last.
@@ -178,18 +178,18 @@ int TCustomListBox::RowAt(LPARAM point) const {
 void TCustomListBox::ShowRows(const std::vector<std::string>& rows) const {
     const HWND list = Handle();
     // An empty list given no rows: nothing to draw again.
-    if (!list || (rows.empty() && SendMessageW(list, LB_GETCOUNT, 0, 0) == 0))
+    if (!list || (rows.empty() && ListBox_GetCount(list) == 0))
         return;
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    SetWindowRedraw(list, FALSE);
+    ListBox_ResetContent(list);
     std::size_t characters = 0;
     for (const std::string& row : rows)
         characters += row.size() + 1;
     SendMessageW(list, LB_INITSTORAGE, rows.size(),
                  static_cast<LPARAM>(characters * sizeof(wchar_t)));
     for (const std::string& row : rows)
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(row).c_str()));
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        ListBox_AddString(list, win32::wide(row).c_str());
+    SetWindowRedraw(list, TRUE);
     InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -300,9 +300,9 @@ void TFileListBox::showNames(const std::vector<std::string>& names, int selected
     if (!Handle())
         return;
     if (selected >= 0)
-        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+        ListBox_SetCurSel(Handle(), selected);
     if (kept)
-        SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(kept->down), 0);
+        ListBox_SetTopIndex(Handle(), kept->down);
 }
 
 void TFileListBox::showReading() {
@@ -321,7 +321,7 @@ int TFileListBox::selectedRow() const {
 browser::Scroll TFileListBox::scroll() const {
     if (!Handle())
         return {};
-    return {0, static_cast<int>(SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0))};
+    return {0, ListBox_GetTopIndex(Handle())};
 }
 
 int TFileListBox::Count() const {
@@ -337,7 +337,7 @@ std::string TFileListBox::Item(int index) const {
 void TFileListBox::setItemIndex(int index) {
     const bool listed = index >= 0 && index < Count();
     if (Handle())
-        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(listed ? index : -1), 0);
+        ListBox_SetCurSel(Handle(), listed ? index : -1);
 }
 
 std::string TFileListBox::FileName() const {
@@ -384,7 +384,7 @@ void TFileListBox::Command(WORD code) {
         TApplication::Dispatch(OnDblClick, this);
     // The line that says the list is being read is no entry to choose.
     else if (code == LBN_SELCHANGE && core_.reading())
-        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        ListBox_SetCurSel(Handle(), -1);
 }
 
 bool TFileListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -409,7 +409,7 @@ bool TFileListBox::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         // The empty space below the entries: a press there selects none, so
         // that a double-click there never takes the entry chosen before.
         SetFocus(Handle());
-        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        ListBox_SetCurSel(Handle(), -1);
         if (message == WM_LBUTTONDBLCLK)
             TApplication::Dispatch(OnDblClick, this);
         result = 0;
@@ -563,7 +563,7 @@ void TDirectoryListBox::showRows(const std::vector<TFolderRow>& rows, int direct
     // position too: filling it again would only draw it once more, as after
     // the start in a folder without subfolders.
     if (list && rows == shown_ &&
-        SendMessageW(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(shown_.size())) {
+        ListBox_GetCount(list) == static_cast<LRESULT>(shown_.size())) {
         if (!kept)
             highlight(highlighted);
         return;
@@ -578,7 +578,7 @@ void TDirectoryListBox::showRows(const std::vector<TFolderRow>& rows, int direct
     if (!list)
         return;
     if (kept) {
-        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(kept->down), 0);
+        ListBox_SetTopIndex(list, kept->down);
         fitRowsSideways(directoryRow);
         SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, kept->across), 0);
     } else {
@@ -588,7 +588,7 @@ void TDirectoryListBox::showRows(const std::vector<TFolderRow>& rows, int direct
 
 void TDirectoryListBox::highlight(int row) {
     if (Handle())
-        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        ListBox_SetCurSel(Handle(), row);
 }
 
 int TDirectoryListBox::highlightedRow() const {
@@ -599,7 +599,7 @@ browser::Scroll TDirectoryListBox::scroll() const {
     const HWND list = Handle();
     if (!list)
         return {};
-    return {GetScrollPos(list, SB_HORZ), static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0))};
+    return {GetScrollPos(list, SB_HORZ), ListBox_GetTopIndex(list)};
 }
 
 void TDirectoryListBox::report(const std::string& folder, int error) {
@@ -630,7 +630,7 @@ void TDirectoryListBox::fitRowsSideways(int directoryRow) const {
     }
     SelectObject(dc, oldFont);
     ReleaseDC(list, dc);
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+    ListBox_SetHorizontalExtent(list, widest);
 
     RECT client{};
     GetClientRect(list, &client);
@@ -800,8 +800,8 @@ HWND TCustomComboBox::CreateWindowHandle(HWND parent, int id) {
     if (!box)
         return nullptr;
     for (const std::string& item : items_)
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(item).c_str()));
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+        ComboBox_AddString(box, win32::wide(item).c_str());
+    ComboBox_SetCurSel(box, itemIndex_);
     return box;
 }
 
@@ -866,8 +866,8 @@ void TCustomComboBox::setItems(std::vector<std::string> items) {
         return;
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : items_)
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(item).c_str()));
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+        ComboBox_AddString(box, win32::wide(item).c_str());
+    ComboBox_SetCurSel(box, itemIndex_);
 }
 
 void TCustomComboBox::setItemText(int index, const std::string& text) {
