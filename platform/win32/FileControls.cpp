@@ -135,7 +135,7 @@ void drawFolderGlyph(HDC dc, const RECT& cell, bool open) {
 void TCustomListBox::setItemHeight(int height) {
     itemHeight_ = height;
     if (Handle())
-        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(Scaled(itemHeight_), 0));
+        ListBox_SetItemHeight(Handle(), 0, Scaled(itemHeight_));
 }
 
 int TCustomListBox::ItemIndex() const {
@@ -169,8 +169,7 @@ int TCustomListBox::RowAt(LPARAM point) const {
     const LRESULT nearest = SendMessageW(list, LB_ITEMFROMPOINT, 0, point);
     const int row = LOWORD(nearest);
     RECT bounds{};
-    if (HIWORD(nearest) != 0 || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row),
-                                             reinterpret_cast<LPARAM>(&bounds)) == LB_ERR)
+    if (HIWORD(nearest) != 0 || ListBox_GetItemRect(list, row, &bounds) == LB_ERR)
         return -1;
     return PtInRect(&bounds, POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)}) ? row : -1;
 }
@@ -864,7 +863,7 @@ void TCustomComboBox::setItems(std::vector<std::string> items) {
     const HWND box = Handle();
     if (!box)
         return;
-    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    ComboBox_ResetContent(box);
     for (const std::string& item : items_)
         ComboBox_AddString(box, win32::wide(item).c_str());
     ComboBox_SetCurSel(box, itemIndex_);
@@ -875,22 +874,21 @@ void TCustomComboBox::setItemText(int index, const std::string& text) {
     const HWND box = Handle();
     if (!box)
         return;
-    const LRESULT selected = SendMessageW(box, CB_GETCURSEL, 0, 0);
-    SendMessageW(box, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    SendMessageW(box, CB_INSERTSTRING, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(win32::wide(text).c_str()));
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    const int selected = ComboBox_GetCurSel(box);
+    ComboBox_DeleteString(box, index);
+    ComboBox_InsertString(box, index, win32::wide(text).c_str());
+    ComboBox_SetCurSel(box, selected);
 }
 
 void TCustomComboBox::setItemIndex(int index) {
     itemIndex_ = index >= 0 && index < Count() ? index : -1;
     if (Handle())
-        SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+        ComboBox_SetCurSel(Handle(), itemIndex_);
 }
 
 void TCustomComboBox::Command(WORD code) {
     const auto shown = [this] {
-        return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
+        return ComboBox_GetCurSel(Handle());
     };
     switch (code) {
     case CBN_DROPDOWN:
@@ -910,7 +908,7 @@ void TCustomComboBox::Command(WORD code) {
             setItemIndex(itemIndex_);
         break;
     case CBN_SELCHANGE:
-        if (!SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0))
+        if (!ComboBox_GetDroppedState(Handle()))
             userChose(shown());
         break;
     default:
