@@ -28,12 +28,8 @@ class FileNameModel;
 class FolderModel;
 class RowDelegate;
 
-// Lists the ordinary files of one folder whose names match its mask: regular
-// files (after following a symbolic link) whose names do not start with ".",
-// matched ignoring ASCII letter case, sorted. One entry can be selected.
-// While its folder is being read the list holds no entry and says so on a
-// greyed line that cannot be chosen; a linked folder list hands on the files
-// of its own reading, so that a window loading its description reads once.
+// The shared browser's file list (Browser.h) on a Qt list: the regular files
+// of one folder that match the mask, none whose name starts with ".".
 class TFileListBox : public TCustomListBox, public TObject, private browser::FileListView {
     Q_OBJECT
 
@@ -93,18 +89,9 @@ private:
     browser::FileList core_;
 };
 
-// Shows the folders along the path of its directory and the folders inside
-// it, hidden ones included. Opening a folder (double-click or Enter) reads it
-// off the window's thread: meanwhile the list shows the way down to it, and
-// it is the working folder (sys::workingFolder) and the linked file list's;
-// one that cannot be read, or has not answered within browser::readingBound,
-// is reported and the lists go back. The process's current directory stays
-// at "/", so that the folder shown can be renamed and its disk unmounted.
-// The lists follow the disk through inotify watches on the folder shown and
-// its parent, set once the list has first been painted, and the mount table:
-// a file system mounted on the folder shown, or unmounted from under it,
-// changes no watched folder, so each change of the mount table reads the
-// folder again and watches it anew.
+// The shared browser's folder list. It follows the disk through inotify on
+// the folder shown and its parent, and through the mount table, as a file
+// system mounted on the folder shown changes no watched folder.
 class TDirectoryListBox : public TCustomListBox,
                           public TLinkedControl,
                           public TObject,
@@ -198,12 +185,9 @@ using TDrive = browser::Drive;
 // systems.
 std::vector<TDrive> drivesFromMountInfo(const std::string& mountInfo);
 
-// Lists the mounted drives and the Wine prefix's lettered drives; choosing
-// one moves the linked folder list to the folder last current on it, failing
-// that to its root. The mount table is read when the box is first shown; no
-// mount point is looked at on the window's thread, as a hung network mount
-// would block it: each is asked on a thread of its own, and a chosen drive
-// that has not answered within its bound is reported and the box goes back.
+// The shared browser's drive box: the mounted drives and the Wine prefix's
+// lettered drives, each asked on a thread of its own, as a hung network mount
+// would block the window.
 class TDriveComboBox : public QComboBox,
                        public TLinkedControl,
                        public TObject,

@@ -60,16 +60,8 @@ private:
     std::optional<bool> focusHidden_;
 };
 
-// Lists the ordinary files of one folder whose names match its mask: no
-// folders, no files with the hidden or system attribute; matched and sorted
-// with ASCII letter case ignored. One entry can be selected. What it lists
-// is the browser's (Browser.h); the list shows it.
-//
-// The folder is read when the list is first painted or asked for its
-// entries, not while its properties are being set: a linked folder list hands
-// on the files of its own reading, so that loading the window reads it once.
-// While that reading goes on in the background, the list says so on its one
-// line. Once the window is loaded, a new folder or mask is read at once.
+// The shared browser's file list (Browser.h) in a system list box: the
+// ordinary files of one folder that match the mask, none hidden or system.
 class TFileListBox : public TCustomListBox, private browser::FileListView {
 public:
     explicit TFileListBox(TForm& owner);
@@ -128,23 +120,10 @@ private:
 // A row of the folder list (filenames::folderRows makes them).
 using TFolderRow = filenames::FolderRow;
 
-// Shows the folders along the path of its directory ("C:\", "Tools",
-// "Icons", each a step further in) and the folders inside it, hidden ones
-// too but not those both hidden and system (sys::listsFolder), each with a
-// folder glyph. Opening a folder (double-click or Enter) makes it the list's
-// directory and the program's working folder (sys::workingFolder), and passes
-// it on to the linked file list; the process's current directory stays in the
-// system folder, so that the folder shown can be renamed or deleted and its
-// disk ejected. The starting folder is the working folder, read once the
-// window is loaded, on a thread of its own; one reading serves both lists.
-//
-// The lists follow the disk: when the window is activated, and every second
-// and a half while it is not minimized, the list compares the last-write
-// times of the folder shown and its parent and reads the folder again when
-// either moved. It holds no handle in or beneath any folder but the root of
-// the volume, where it asks to be told of the disk's removal. The list
-// scrolls sideways, so that its own folder's name is in view however deep
-// the folder lies.
+// The shared browser's folder list in an owner-drawn list box. It follows
+// the disk by the last-write times of the folder shown and its parent, as a
+// handle beneath a folder would stop the user renaming it; its one handle, on
+// the volume's root, hears of the disk's removal.
 class TDirectoryListBox : public TCustomListBox, private browser::FolderListView {
 public:
     explicit TDirectoryListBox(TForm& owner);
@@ -248,22 +227,8 @@ private:
     bool taken_ = false;
 };
 
-// Lists the system's lettered drives ("c:", "d:") and starts at the drive of
-// the current directory. Choosing a drive moves the linked folder list, and
-// with it the process's current directory, to that drive's own current
-// folder, failing that to its root; a drive that cannot be read at all (no
-// disc) is reported and the box goes back to the drive it was on.
-//
-// Drives may be slow to answer or never answer (a disconnected network
-// drive, a disk that spins up), so the window never waits on them: at
-// start-up they are asked only for their letter and type; their names are
-// asked when the list opens, each on a thread of its own, and each drive is
-// shown at once, its name added when it comes ("c: System", a network drive
-// by its connection, "n: \\server\share"), or its type when it has not come
-// within the bound ("n: [network drive]"). What a drive answered is kept for
-// the next opening. A chosen drive is first asked whether it answers: one
-// that has not within the bound is reported as unreadable and the box goes
-// back; the window keeps answering its user meanwhile.
+// The shared browser's drive box: drives are asked for their names on
+// threads of their own, as a network drive or a spinning disk may never answer.
 class TDriveComboBox : public TCustomComboBox, private browser::DriveBoxView {
 public:
     explicit TDriveComboBox(TForm& owner);
