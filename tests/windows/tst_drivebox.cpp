@@ -134,12 +134,16 @@ template <typename Done> bool runMessagesUntil(Done done, std::chrono::milliseco
     return true;
 }
 
-// The user picks entry `item` of the closed box by the keyboard.
+// The user picks entry `item` of the closed box by the keyboard: typing its
+// drive letter, which the system's box answers by selecting the entry and
+// telling its window.
 void pick(const TControl& box, int item) {
-    ComboBox_SetCurSel(box.Handle(), item);
     const HWND window = box.Handle();
-    SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(window));
+    const std::string text = itemText(window, item);
+    ASSERT_FALSE(text.empty());
+    SetFocus(window);
+    SendMessageW(window, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(text.front())), 1);
+    ASSERT_EQ(ComboBox_GetCurSel(window), item) << "the typed letter did not reach the entry";
 }
 
 void openList(HWND box) {

@@ -131,6 +131,12 @@ std::string shownText(HWND box) {
     return item < 0 ? std::string() : shownItems(box).at(static_cast<std::size_t>(item));
 }
 
+std::wstring wideItem(HWND box, int item) {
+    std::wstring text(static_cast<std::size_t>(std::max(0, ComboBox_GetLBTextLen(box, item))), L'\0');
+    ComboBox_GetLBText(box, item, text.data());
+    return text;
+}
+
 // A notification of a control to its window, as the system's control sends it.
 void notify(const TControl& control, WORD code) {
     const HWND window = control.Handle();
@@ -138,10 +144,16 @@ void notify(const TControl& control, WORD code) {
                  reinterpret_cast<LPARAM>(window));
 }
 
-// The user picks entry `item` of a closed combo box (by the keyboard).
+// The user picks entry `item` of a closed combo box by the keyboard: typing
+// its first letter, which the system's box answers by selecting the entry and
+// telling its window. The entries of the tests' boxes begin with letters of their own.
 void pick(const TControl& box, int item) {
-    SendMessageW(box.Handle(), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    notify(box, CBN_SELCHANGE);
+    const HWND window = box.Handle();
+    const std::wstring text = wideItem(window, item);
+    ASSERT_FALSE(text.empty());
+    SetFocus(window);
+    SendMessageW(window, WM_CHAR, static_cast<WPARAM>(text.front()), 1);
+    ASSERT_EQ(ComboBox_GetCurSel(window), item) << "the typed letter did not reach the entry";
 }
 
 POINT centreOfRow(HWND list, int row) {
