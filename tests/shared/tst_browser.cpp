@@ -256,16 +256,19 @@ protected:
         return path;
     }
 
-    // The name below the test's folder of a path the browser gives.
-    std::string nameOf(const std::string& path) const {
-        if (path == root_)
+    // The name below the test's folder `root` of a path the browser gives.
+    // Static, as readings whose lists have let go of them may still run on
+    // their threads after the test has ended.
+    static std::string nameBelow(const std::string& root, const std::string& path) {
+        if (path == root)
             return "";
-        std::string name = path.starts_with(root_) ? path.substr(root_.size()) : path;
+        std::string name = path.starts_with(root) ? path.substr(root.size()) : path;
         while (!name.empty() && (name.front() == '/' || name.front() == '\\'))
             name.erase(0, 1);
         std::ranges::replace(name, '\\', '/');
         return name;
     }
+    std::string nameOf(const std::string& path) const { return nameBelow(root_, path); }
 
     struct SharedDisk {
         std::mutex mutex;
@@ -275,12 +278,12 @@ protected:
 
     browser::Reader reader() {
         const auto disk = disk_;
-        const auto read = [disk, this](const std::string& path,
-                                       const filenames::FileMask* mask) {
+        const auto read = [disk, root = root_](const std::string& path,
+                                               const filenames::FileMask* mask) {
             ScriptedFolder folder;
             {
                 const std::lock_guard lock(disk->mutex);
-                const auto found = disk->folders.find(nameOf(path));
+                const auto found = disk->folders.find(nameBelow(root, path));
                 if (found == disk->folders.end()) {
                     filenames::FolderListing gone;
                     gone.error = missing;
@@ -313,9 +316,9 @@ protected:
 
     // The last-write times of the scripted disk's folders.
     browser::WriteTime writeTime() {
-        return [disk = disk_, this](const std::string& path) -> std::optional<std::int64_t> {
+        return [disk = disk_, root = root_](const std::string& path) -> std::optional<std::int64_t> {
             const std::lock_guard lock(disk->mutex);
-            const auto found = disk->folders.find(nameOf(path));
+            const auto found = disk->folders.find(nameBelow(root, path));
             if (found == disk->folders.end())
                 return std::nullopt;
             return found->second.written;
