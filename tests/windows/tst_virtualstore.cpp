@@ -297,7 +297,12 @@ const OtherAccountRow otherAccountRows[] = {
     {"no profile known for the desktop's user", false, true, true, false, {}, true},
 };
 
-const std::wstring desktopSid = L"S-1-5-21-1111-2222-3333-1001";
+// Of no account of this system; each test its own, as the tests run side by
+// side and each puts the profile of its desktop user into the one registry.
+std::wstring someDesktopSid() {
+    std::random_device random;
+    return L"S-1-5-21-1111-2222-3333-" + std::to_wstring(1000 + random() % 1000000);
+}
 const std::wstring profileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
 
 class OtherAccount : public VirtualStoreTrial,
@@ -309,7 +314,7 @@ protected:
         ownCopy = copy();
         saved = sys::windows::systemCalls();
         auto& calls = sys::windows::systemCalls();
-        calls.desktopUser = [] { return desktopSid; };
+        calls.desktopUser = [sid = desktopSid] { return sid; };
         if (GetParam().profileKnown) {
             const std::wstring path = profile.root().wstring();
             ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, (profileList + desktopSid).c_str(),
@@ -330,6 +335,7 @@ protected:
     }
 
     TemporaryFolder profile;
+    const std::wstring desktopSid = someDesktopSid();
     fs::path ownCopy; // where this process's own copy would be
     sys::windows::SystemCalls saved;
 };
@@ -361,7 +367,7 @@ TEST_P(OtherAccount, TheDesktopsFileManagerReadsTheValueOrNothingIsWritten) {
         ASSERT_TRUE(::GetUserNameW(user.data(), &size));
         EXPECT_NE(error.reason().find(nameOf(fs::path(user.data()))), std::string::npos)
             << error.reason();
-        EXPECT_NE(error.reason().find("S-1-5-21-1111-2222-3333-1001"), std::string::npos)
+        EXPECT_NE(error.reason().find(nameOf(fs::path(desktopSid))), std::string::npos)
             << error.reason();
     }
     std::vector<std::string> expected;
