@@ -201,6 +201,18 @@ bool TCustomListBox::ShowsFocus(const DRAWITEMSTRUCT& item) const {
     return (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
 }
 
+bool TCustomListBox::DrewFocusAlone(const DRAWITEMSTRUCT& item, bool showFocus) const {
+    // An empty list, or the focus alone moving: the focus rectangle is
+    // drawn by inverting, so drawing it again takes it away.
+    if (item.itemID != static_cast<UINT>(-1) && item.itemAction != ODA_FOCUS)
+        return false;
+    if (showFocus && (item.itemAction & ODA_FOCUS) != 0) {
+        RECT bounds = item.rcItem;
+        DrawFocusRect(item.hDC, &bounds);
+    }
+    return true;
+}
+
 void TCustomListBox::CuesChanged(WPARAM change) {
     if ((HIWORD(change) & UISF_HIDEFOCUS) == 0)
         return;
@@ -348,14 +360,7 @@ void TFileListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT bounds = item.rcItem;
     const bool showFocus = ShowsFocus(item);
-    // An empty list, or the focus alone moving: the focus rectangle is
-    // drawn by inverting, so drawing it again takes it away.
-    if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
-        if (showFocus && (item.itemAction & ODA_FOCUS) != 0)
-            DrawFocusRect(dc, &bounds);
-        return;
-    }
-    if (item.itemID >= shown_.size())
+    if (DrewFocusAlone(item, showFocus) || item.itemID >= shown_.size())
         return;
     const bool reading = core_.reading();
     const bool selected = !reading && (item.itemState & ODS_SELECTED) != 0;
@@ -753,14 +758,7 @@ void TDirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT bounds = item.rcItem;
     const bool showFocus = ShowsFocus(item);
-    // An empty list, or the focus alone moving: the focus rectangle is
-    // drawn by inverting, so drawing it again takes it away.
-    if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
-        if (showFocus && (item.itemAction & ODA_FOCUS) != 0)
-            DrawFocusRect(dc, &bounds);
-        return;
-    }
-    if (item.itemID >= shown_.size())
+    if (DrewFocusAlone(item, showFocus) || item.itemID >= shown_.size())
         return;
     const TFolderRow& row = shown_[item.itemID];
     const bool selected = (item.itemState & ODS_SELECTED) != 0;

@@ -48,6 +48,9 @@ protected:
     // system's own lists, not while the window hides its focus cues
     // (UISF_HIDEFOCUS, until the keyboard is first used).
     bool ShowsFocus(const DRAWITEMSTRUCT& item) const;
+    // Draws what an item's drawing asks when it is of the focus alone, or of
+    // an empty list: true when nothing else is to be drawn.
+    bool DrewFocusAlone(const DRAWITEMSTRUCT& item, bool showFocus) const;
     // The window's cues change (WM_UPDATEUISTATE's wParam): the rows are
     // drawn again, as the focus rectangle, drawn by inverting, cannot be
     // taken away alone.
