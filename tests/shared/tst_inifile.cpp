@@ -242,6 +242,63 @@ TEST_P(FailedWrite, RaisesTheWriteErrorAndLeavesTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailedWrite, ::testing::ValuesIn(failingRows), RowName());
 
+// A program that takes no turn (an editor, the file manager itself) changes
+// the file after Tolvane has read it and before Tolvane's new content takes
+// its place: the write starts again from what that program left, so that the
+// file ends with its change and Tolvane's value, neither of them lost.
+struct AnotherProgramRow {
+    const char* name;
+    ::testing::AssertionResult (*act)(const fs::path& file);
+    std::string left;
+};
+
+const std::string editorsCopy = wincmd + "[Editor]\r\nsaved=1\r\n";
+
+const AnotherProgramRow anotherProgramRows[] = {
+    {"replaces it with its own copy",
+     [](const fs::path& file) {
+         const fs::path copy = fs::path(file).concat(".saved");
+         std::error_code error;
+         if (!put(copy, editorsCopy) || (fs::rename(copy, file, error), error))
+             return ::testing::AssertionFailure() << "cannot replace " << file;
+         return ::testing::AssertionSuccess();
+     },
+     "[Configuration]\r\nIconLib=C:\\new.icl\r\n[Layout]\r\nx=1\r\n[Editor]\r\nsaved=1\r\n"},
+    {"writes its own copy in place", [](const fs::path& file) { return put(file, editorsCopy); },
+     "[Configuration]\r\nIconLib=C:\\new.icl\r\n[Layout]\r\nx=1\r\n[Editor]\r\nsaved=1\r\n"},
+    {"removes it",
+     [](const fs::path& file) {
+         std::error_code error;
+         if (!fs::remove(file, error))
+             return ::testing::AssertionFailure() << "cannot remove " << file;
+         return ::testing::AssertionSuccess();
+     },
+     "[Configuration]\r\nIconLib=C:\\new.icl\r\n"},
+};
+
+void PrintTo(const AnotherProgramRow& row, std::ostream* out) {
+    testsupport::printRowName(row, out);
+}
+
+class AnotherProgramMeanwhile : public IniFile,
+                                public ::testing::WithParamInterface<AnotherProgramRow> {};
+
+TEST_P(AnotherProgramMeanwhile, KeepsItsChangeAndTheValueWritten) {
+    const fs::path file = folder.path("WINCMD.INI");
+    ASSERT_TRUE(put(file, wincmd));
+    ::testing::AssertionResult acted = ::testing::AssertionFailure() << "it never acted";
+    const std::string failure = testsupport::writeWhileAnotherProgramActs(
+        [&] { ini::writeString(nameOf(file), "Configuration", "IconLib", "C:\\new.icl"); },
+        [&] { acted = GetParam().act(file); });
+    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(sameBytes(contentsOf(file), GetParam().left));
+    EXPECT_EQ(entriesOf(folder.root()), std::vector<std::string>{"WINCMD.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AnotherProgramMeanwhile, ::testing::ValuesIn(anotherProgramRows),
+                         RowName());
+
 // A file far larger than any INI file: refused before it is read, so that no
 // size computed for it can wrap (a 32-bit build once wrote 1 MiB of a 4 GiB
 // file back over the whole of it). The files are sparse: they take no room.

@@ -260,13 +260,17 @@ std::variant<std::unique_ptr<Existing>, Failure> lockAndRead(const std::string& 
 }
 
 // A program that writes the file without taking the lock (an editor, a
-// logger appending to it) may have changed it since it was read; its change
-// would be lost by putting our content in place.
+// logger appending to it) may have changed it since it was read, in place
+// or by putting another file, or none, under its name: its change would be
+// lost by putting our content in place.
 bool changedSinceRead(const Existing& existing) {
     struct stat now {};
+    struct stat named {};
     const struct stat& then = *existing.info;
     return ::fstat(existing.lock.get(), &now) != 0 || now.st_size != then.st_size ||
-           now.st_mtim.tv_sec != then.st_mtim.tv_sec || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec;
+           now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != then.st_mtim.tv_nsec ||
+           ::stat(existing.path.c_str(), &named) != 0 || !sameFile(named, then);
 }
 
 mode_t modeForNewFile() {

@@ -4,6 +4,7 @@
 // windows/ hold the two sides.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -38,5 +39,14 @@ void dropRootPrivileges();
 // there is, below which no thread can go.
 int threadPriority();
 int lowestThreadPriority();
+
+// Runs `write`, and `meanwhile` once while it runs: after the engine has
+// read the file and before it puts its new content in place, where another
+// program that takes no turn may change the file. On Linux the write runs
+// in a child process, held at the call that flushes its draft; on Windows
+// the layer's call that makes the draft runs `meanwhile` first. Empty when
+// the write ended well; else what went wrong.
+std::string writeWhileAnotherProgramActs(const std::function<void()>& write,
+                                         const std::function<void()>& meanwhile);
 
 } // namespace testsupport

@@ -1,7 +1,11 @@
 #include "TestSystem.h"
 
+#include "windows/SystemCalls.h"
+
+#include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <windows.h>
@@ -118,6 +122,33 @@ int threadPriority() {
 
 int lowestThreadPriority() {
     return THREAD_PRIORITY_IDLE;
+}
+
+std::string writeWhileAnotherProgramActs(const std::function<void()>& write,
+                                         const std::function<void()>& meanwhile) {
+    auto& calls = sys::windows::systemCalls();
+    const auto making = calls.createFile;
+    bool acted = false;
+    // The draft is made once the file is read, and put in its place only
+    // after the file has been looked at again.
+    calls.createFile = [&](LPCWSTR name, DWORD access, DWORD share, DWORD disposition,
+                           DWORD attributes) {
+        if (!acted && std::wstring_view(name).ends_with(L".tolvane-draft")) {
+            acted = true;
+            meanwhile();
+        }
+        return making(name, access, share, disposition, attributes);
+    };
+    std::string failure;
+    try {
+        write();
+    } catch (const std::exception& error) {
+        failure = std::string("the write failed: ") + error.what();
+    }
+    calls.createFile = making;
+    if (!acted && failure.empty())
+        return "the writer made no draft";
+    return failure;
 }
 
 } // namespace testsupport
