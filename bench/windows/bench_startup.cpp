@@ -80,6 +80,31 @@ LRESULT mostListed(DWORD process) {
     return search.most;
 }
 
+// What a search of a process's windows for their captions keeps.
+struct CaptionSearch {
+    DWORD process;
+    std::wstring captions;
+};
+
+BOOL CALLBACK addCaption(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<CaptionSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t caption[256] = {};
+    if (owner == search.process && IsWindowVisible(window) &&
+        GetWindowTextW(window, caption, 256) > 0)
+        search.captions += L" \"" + std::wstring(caption) + L"\"";
+    return TRUE;
+}
+
+// The captions of the visible windows of `process`: a message box that
+// stands in the way of the file list tells why.
+std::wstring windowCaptions(DWORD process) {
+    CaptionSearch search{process, {}};
+    EnumWindows(addCaption, reinterpret_cast<LPARAM>(&search));
+    return search.captions;
+}
+
 // Starts `program` in `folder` and measures it until its window waits for
 // input; when `files` is given, then also until its file list holds that many
 // files, which it reads in the background once its window is on the way.
@@ -99,8 +124,17 @@ Sample start(const std::wstring& program, const std::wstring& folder, LRESULT fi
     if (files > 0) {
         const auto giveUp = end + std::chrono::seconds(20);
         while (mostListed(process.dwProcessId) < files) {
-            if (std::chrono::steady_clock::now() > giveUp)
-                fail("waiting for the file list");
+            if (std::chrono::steady_clock::now() > giveUp) {
+                // Ended, so that no copy of it holds its file for the next run.
+                std::fprintf(stderr,
+                             "bench_startup: the file list held %ld of %ld files after 20 s;"
+                             " its windows:%ls\n",
+                             static_cast<long>(mostListed(process.dwProcessId)),
+                             static_cast<long>(files), windowCaptions(process.dwProcessId).c_str());
+                TerminateProcess(process.hProcess, 1);
+                WaitForSingleObject(process.hProcess, INFINITE);
+                std::exit(1);
+            }
             Sleep(2);
         }
         listed = std::chrono::steady_clock::now();
