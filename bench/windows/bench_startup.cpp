@@ -91,14 +91,15 @@ BOOL CALLBACK addCaption(HWND window, LPARAM context) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t caption[256] = {};
+    wchar_t className[64] = {};
     if (owner == search.process && IsWindowVisible(window) &&
-        GetWindowTextW(window, caption, 256) > 0)
-        search.captions += L" \"" + std::wstring(caption) + L"\"";
+        GetWindowTextW(window, caption, 256) > 0 && GetClassNameW(window, className, 64) > 0)
+        search.captions += L" \"" + std::wstring(caption) + L"\" (" + className + L")";
     return TRUE;
 }
 
-// The captions of the visible windows of `process`: a message box that
-// stands in the way of the file list tells why.
+// The captions of the visible windows of `process`, each with its class: a
+// message box (#32770) that stands in the way of the file list tells why.
 std::wstring windowCaptions(DWORD process) {
     CaptionSearch search{process, {}};
     EnumWindows(addCaption, reinterpret_cast<LPARAM>(&search));
