@@ -129,12 +129,6 @@ Handle openForReading(const std::wstring& path) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Opens for asking what the file is, which no other program's sharing mode prevents.
-Handle openForAsking(const std::wstring& path) {
-    return Handle(::CreateFileW(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 // What the layer asks of an open file.
 struct Facts {
     DWORD attributes = 0;
@@ -579,12 +573,25 @@ bool isAsRead(const LockedFile::State& state, HANDLE file) {
 
 // A program that does not take turns (an editor, the file manager itself)
 // may have replaced or written the file since it was read; its change would
-// be lost by putting ours in place.
+// be lost by putting ours in place. Asked by name, without opening the file:
+// a file written in place, or another put in its place, has another size or
+// time of writing, as a new file's time is that of its own writing. Opening
+// it to compare its number on the volume as well cost a tenth of every write
+// under Wine (three more requests to its server, x86, 64 KiB); only a file
+// given the very size and time of the one read escapes this check.
 bool changedSinceRead(const LockedFile::State& state) {
-    const Handle file = openForAsking(state.path);
-    if (!file.isOpen())
-        return state.read || ::GetLastError() != ERROR_FILE_NOT_FOUND;
-    return !state.read || !isAsRead(state, file.get());
+    WIN32_FILE_ATTRIBUTE_DATA now{};
+    if (!systemCalls().fileAttributes(state.path.c_str(), &now)) {
+        const DWORD error = ::GetLastError();
+        return state.read || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND);
+    }
+    if (!state.read || (now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return true;
+    const std::uint64_t size = std::uint64_t{now.nFileSizeHigh} << 32 | now.nFileSizeLow;
+    const auto written =
+        static_cast<LONGLONG>(std::uint64_t{now.ftLastWriteTime.dwHighDateTime} << 32 |
+                              now.ftLastWriteTime.dwLowDateTime);
+    return size != state.read->size || written != state.read->written;
 }
 
 // For a writable file where no draft can be made (a folder that allows no
