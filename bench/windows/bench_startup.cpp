@@ -114,10 +114,18 @@ Sample start(const std::wstring& program, const std::wstring& folder, LRESULT fi
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + program + L"\"";
-    const auto begin = std::chrono::steady_clock::now();
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &process))
-        fail("starting a program");
+    auto begin = std::chrono::steady_clock::now();
+    // Wine now and then fails to make a process at all (ERROR_INTERNAL_ERROR),
+    // which times nothing: it is started again, and said so.
+    for (int attempt = 1; !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                                          FALSE, 0, nullptr, folder.c_str(), &startup, &process);
+         ++attempt) {
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3)
+            fail("starting a program");
+        std::fprintf(stderr, "bench_startup: Wine did not start %ls; starting it again\n",
+                     program.c_str());
+        begin = std::chrono::steady_clock::now();
+    }
     if (WaitForInputIdle(process.hProcess, 20000) != 0)
         fail("waiting for the window");
     const auto end = std::chrono::steady_clock::now();
