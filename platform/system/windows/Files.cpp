@@ -578,7 +578,9 @@ bool isAsRead(const LockedFile::State& state, HANDLE file) {
 // time of writing, as a new file's time is that of its own writing. Opening
 // it to compare its number on the volume as well cost a tenth of every write
 // under Wine (three more requests to its server, x86, 64 KiB); only a file
-// given the very size and time of the one read escapes this check.
+// given the very size and time of the one read escapes this check, and on a
+// network share a change another machine made in the last few seconds,
+// which Windows may answer from what it last learned of the file.
 bool changedSinceRead(const LockedFile::State& state) {
     WIN32_FILE_ATTRIBUTE_DATA now{};
     if (!systemCalls().fileAttributes(state.path.c_str(), &now)) {
