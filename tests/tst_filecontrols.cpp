@@ -9,6 +9,7 @@
 #include "Folders.h"
 #include "Mouse.h"
 #include "NameText.h"
+#include "StalledReader.h"
 #include "TForm.h"
 #include "TemporaryFolder.h"
 #include "TestMain.h"
@@ -62,6 +63,16 @@ public:
         filter->setFilter("Icon Libraries (*.icl)|*.icl");
         filter->setFileList(QStringLiteral("FileListBox1"));
         Loaded();
+    }
+
+    // The two lists beside each other, shown, and the starting folder read,
+    // which `read`, a spy on the folder list's ReadingDone, has seen.
+    bool showBesideEachOther(QSignalSpy& read) {
+        folders->setGeometry(0, 0, 145, 209);
+        fileList->setGeometry(150, 0, 145, 209);
+        resize(300, 215);
+        show();
+        return QTest::qWaitForWindowExposed(this) && (read.count() > 0 || read.wait(10000));
     }
 
     TFileListBox* fileList;
@@ -987,28 +998,14 @@ private slots:
         QVERIFY(makeFile(path("start/share/there.icl")));
         QVERIFY(::chdir(path("start").c_str()) == 0);
         BrowserForm browser;
-        browser.folders->setGeometry(0, 0, 145, 209);
-        browser.fileList->setGeometry(150, 0, 145, 209);
-        browser.resize(300, 215);
         QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
-        browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
-        QVERIFY(read.count() > 0 || read.wait(10000));
+        QVERIFY(browser.showBesideEachOther(read));
 
         const std::string share = path("start/share");
         std::promise<void> answer;
         const std::shared_future<void> answered = answer.get_future().share();
-        const browser::Reader system = browser::systemReader();
-        browser.folders->Core().setReader(
-            {.folder =
-                 [share, answered, read = system.folder](
-                     const std::string& folder, const std::optional<filenames::FileMask>& mask) {
-                     if (folder == share)
-                         answered.wait();
-                     return read(folder, mask);
-                 },
-             .files = system.files},
-            browser::readingBound);
+        browser.folders->Core().setReader(testsupport::readerStalledAt(share, answered),
+                                          browser::readingBound);
         MessageBoxCloser boxes;
         int ticks = 0;
         QTimer ticking;
@@ -1056,13 +1053,8 @@ private slots:
         QVERIFY(makeLink(path("elsewhere/icons"), path("prefix/drive_c/linkicons")));
         QVERIFY(::chdir(path("prefix/drive_c").c_str()) == 0);
         BrowserForm browser;
-        browser.folders->setGeometry(0, 0, 145, 209);
-        browser.fileList->setGeometry(150, 0, 145, 209);
-        browser.resize(300, 215);
         QSignalSpy read(browser.folders, &TDirectoryListBox::ReadingDone);
-        browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
-        QVERIFY(read.count() > 0 || read.wait(10000));
+        QVERIFY(browser.showBesideEachOther(read));
         read.clear();
 
         const std::string linked = path("prefix/drive_c/linkicons");

@@ -7,6 +7,7 @@
 #include "MessageBoxAnswers.h"
 #include "Paths.h"
 #include "Rows.h"
+#include "StalledReader.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TestFiles.h"
@@ -214,35 +215,43 @@ struct DrawnRow {
     }
 };
 
-DrawnRow drawRow(TControl& list, int row, UINT state) {
-    RECT bounds{};
-    SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(&bounds));
-    DrawnRow drawn;
-    drawn.width = bounds.right - bounds.left;
-    drawn.height = bounds.bottom - bounds.top;
+// The pixels of `part` of a bitmap of `size` that `draw` paints into.
+DrawnRow drawnInto(SIZE size, RECT part, const std::function<void(HDC)>& draw) {
     const HDC screen = GetDC(nullptr);
     const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, drawn.width, drawn.height);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
     const HGDIOBJ old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_LISTBOX;
-    item.CtlID = static_cast<UINT>(GetDlgCtrlID(list.Handle()));
-    item.itemID = static_cast<UINT>(row);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = state;
-    item.hwndItem = list.Handle();
-    item.hDC = dc;
-    item.rcItem = {0, 0, drawn.width, drawn.height};
-    list.DrawItem(item);
-    for (int y = 0; y < drawn.height; ++y)
-        for (int x = 0; x < drawn.width; ++x)
+    draw(dc);
+    DrawnRow drawn;
+    drawn.width = part.right - part.left;
+    drawn.height = part.bottom - part.top;
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x)
             drawn.pixels.push_back(GetPixel(dc, x, y));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return drawn;
+}
+
+DrawnRow drawRow(TControl& list, int row, UINT state) {
+    RECT bounds{};
+    SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&bounds));
+    const RECT drawn{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+    return drawnInto({drawn.right, drawn.bottom}, drawn, [&](HDC dc) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = static_cast<UINT>(GetDlgCtrlID(list.Handle()));
+        item.itemID = static_cast<UINT>(row);
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = state;
+        item.hwndItem = list.Handle();
+        item.hDC = dc;
+        item.rcItem = drawn;
+        list.DrawItem(item);
+    });
 }
 
 class FileControls : public ::testing::Test {
@@ -567,17 +576,7 @@ TEST_F(FileControls, AFolderThatNeverAnswersIsReportedOnceWhileTheWindowGoesOn) 
     const std::string share = path("share");
     std::promise<void> answer;
     const std::shared_future<void> answered = answer.get_future().share();
-    const browser::Reader system = browser::systemReader();
-    folders.Core().setReader(
-        {.folder =
-             [share, answered, read = system.folder](
-                 const std::string& folder, const std::optional<filenames::FileMask>& mask) {
-                 if (folder == share)
-                     answered.wait();
-                 return read(folder, mask);
-             },
-         .files = system.files},
-        browser::readingBound);
+    folders.Core().setReader(testsupport::readerStalledAt(share, answered), browser::readingBound);
     MessageBoxAnswers answers;
     ticks = 0;
     const UINT_PTR ticking = SetTimer(nullptr, 0, 20, &tick);
@@ -1107,22 +1106,10 @@ DrawnRow paintedRow(const TControl& list, int row) {
                  reinterpret_cast<LPARAM>(&bounds));
     RECT client{};
     GetClientRect(list.Handle(), &client);
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(list.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    DrawnRow drawn;
-    drawn.width = std::min(bounds.right, client.right) - bounds.left;
-    drawn.height = bounds.bottom - bounds.top;
-    for (int y = bounds.top; y < bounds.bottom; ++y)
-        for (int x = bounds.left; x < bounds.left + drawn.width; ++x)
-            drawn.pixels.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return drawn;
+    bounds.right = std::min(bounds.right, client.right);
+    return drawnInto({client.right, client.bottom}, bounds, [&](HDC dc) {
+        SendMessageW(list.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
 }
 
 // Pixels of a highlighted row's top and bottom edges in the highlight's
